@@ -1,0 +1,90 @@
+#include "lyrics/document.h"
+
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+// Half-width forms and ASCII take one column; everything else two.
+bool isNarrow(char16_t c) { return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F); }
+
+} // namespace
+
+int FixedCellMetrics::cellWidth(const QString& caption) const {
+    int units = 0;
+    for (QChar c : caption) {
+        if (c.isLowSurrogate())
+            continue;
+        units += isNarrow(c.unicode()) ? 1 : 2;
+    }
+    return units * unit_ + 2 * border_;
+}
+
+LyricsDocument::LyricsDocument(const Settings& settings, const CellMetrics& metrics)
+    : settings_(&settings), metrics_(&metrics) {
+    obj.resize(1);
+    styleTemplate();
+}
+
+void LyricsDocument::styleTemplate() {
+    obj[0].ForeColor = settings_->CharColor;
+    obj[0].Height = metrics_->cellHeight();
+}
+
+void LyricsDocument::ClearCells() {
+    obj.resize(1);
+    state.LastCell = 0;
+    state.CursorIndex = 0;
+}
+
+void LyricsDocument::AddCell(const QString& text, int& x, int row, int index, int lineSpacing,
+                             const QString& tag) {
+    // Cells are numbered without gaps; the caller counts them.
+    Q_ASSERT(index == static_cast<int>(obj.size()));
+    Cell cell = obj[0];
+    cell.Caption = text;
+    cell.ToolTipText = tag;
+    cell.BackColor = tag.isEmpty() ? settings_->NoTagColor : settings_->TagColor;
+    cell.Width = metrics_->cellWidth(text);
+    cell.Height = metrics_->cellHeight();
+    cell.Left = x + settings_->LeftMargin - 2;
+    cell.Top = (cell.Height + lineSpacing) * row;
+    x = x + cell.Width - 2;
+    cell.Visible = true;
+    obj.push_back(std::move(cell));
+}
+
+bool LyricsDocument::IsLineStart(int i) const {
+    return i >= 1 && i <= state.LastCell && obj[i].Left == settings_->LeftMargin;
+}
+
+bool LyricsDocument::IsLineEnd(int i) const {
+    return i >= 1 && i <= state.LastCell && isLineEndCaption(i) &&
+           (i == state.LastCell || IsLineStart(i + 1));
+}
+
+int LyricsDocument::GoToCell(int target) {
+    if (state.LastCell < 1)
+        return 0;
+    if (state.CursorIndex < 1)
+        state.CursorIndex = 1;
+    const int c = std::clamp(target, 1, state.LastCell);
+    const int d = std::min(state.CursorIndex, state.LastCell);
+    int rows = 0;
+    // A boundary lies between a "↓" and the line start after it; a "↓" inside a line is none.
+    if (c < d) {
+        for (int k = d; k > c; --k)
+            if (isLineEndCaption(k - 1) && IsLineStart(k))
+                --rows;
+    } else if (c > d) {
+        for (int k = d + 1; k <= c; ++k)
+            if (isLineEndCaption(k - 1) && IsLineStart(k))
+                ++rows;
+    }
+    state.CurrentLine += rows;
+    state.CursorIndex = c;
+    return rows;
+}
+
+} // namespace utamark

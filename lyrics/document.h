@@ -1,0 +1,104 @@
+#pragma once
+// The cell model of a lyrics document: one cell per character (or run of half-width
+// characters) and one line-end cell per line, plus the edit state that goes with them.
+
+#include "settings/settings.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace utamark {
+
+// Caption of a line-end cell.
+inline const QString kLineEndCaption = QStringLiteral("↓");
+
+enum class TextEncoding { Cp932, Utf8, Utf8Bom };
+
+struct Cell {
+    QString Caption;     // the token, or "↓" in a line-end cell
+    QString ToolTipText; // its time tag, or "" for none
+    std::int32_t BackColor = 0;
+    std::int32_t ForeColor = 0;
+    bool Visible = false;
+    int Left = 0;
+    int Top = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+struct EditState {
+    QString MediaTitle;
+    QString LyricsPath;
+    int CursorIndex = 0; // 1..LastCell, 0 when there are no cells
+    int LastCell = 0;
+    int LineCount = 1;
+    int CurrentLine = 1;
+    bool Modified = false;
+};
+
+// Measures cells: the caption's extent in the cell font plus the cell border. The view hands
+// in one built on font metrics; the core and the command-line tool use fixed metrics.
+class CellMetrics {
+public:
+    virtual ~CellMetrics() = default;
+    virtual int cellWidth(const QString& caption) const = 0;
+    virtual int cellHeight() const = 0;
+};
+
+// Deterministic metrics without a font: a double-width character is 2 units wide, anything
+// else 1 unit, plus a border on each side.
+class FixedCellMetrics final : public CellMetrics {
+public:
+    explicit FixedCellMetrics(int unit = 11, int height = 24, int border = 2)
+        : unit_(unit), height_(height), border_(border) {}
+    int cellWidth(const QString& caption) const override;
+    int cellHeight() const override { return height_; }
+
+private:
+    int unit_;
+    int height_;
+    int border_;
+};
+
+class LyricsDocument {
+public:
+    // Both must outlive the document; the settings may change between loads.
+    LyricsDocument(const Settings& settings, const CellMetrics& metrics);
+
+    // obj[0] is the template cell; cells 1..state.LastCell are the document.
+    std::vector<Cell> obj;
+    EditState state;
+    TextEncoding encoding = TextEncoding::Cp932;
+
+    const Settings& settings() const { return *settings_; }
+    const CellMetrics& metrics() const { return *metrics_; }
+    void setMetrics(const CellMetrics& metrics) { metrics_ = &metrics; }
+
+    // Distance between the tops of two rows.
+    int RowPitch() const { return metrics_->cellHeight() + settings_->LineSpacing; }
+
+    void ClearCells();
+    // Appends cell `index` (already counted by the caller, == LastCell + 1 of the list) at x in
+    // `row`, and advances x past it: neighbouring cells overlap by 2 pixels.
+    void AddCell(const QString& text, int& x, int row, int index, int lineSpacing,
+                 const QString& tag);
+    void reserveCells(std::size_t n) { obj.reserve(n + 1); }
+
+    // Makes `target` (clamped to 1..LastCell) current and keeps CurrentLine in step. Returns the
+    // rows crossed: positive when moving on, negative when moving back; the view scrolls by it.
+    int GoToCell(int target);
+
+    bool IsLineStart(int i) const;
+    bool IsLineEnd(int i) const;
+    bool isLineEndCaption(int i) const { return obj[i].Caption == kLineEndCaption; }
+
+    // The template cell takes the current character colour.
+    void styleTemplate();
+
+private:
+    const Settings* settings_;
+    const CellMetrics* metrics_;
+};
+
+} // namespace utamark

@@ -1,0 +1,66 @@
+#pragma once
+// The tagged lyrics text and its reader: text in, cells out.
+//
+// A line is time tags [mm:ss:cc] and lyrics. Each line is narrowed to half-width forms, the
+// configured symbols are widened again, and the tokenizer cuts it into tokens; every token that
+// is not a tag becomes a cell, and a tag attaches to the next cell (or to the line end).
+
+#include "lyrics/document.h"
+#include "lyrics/textcodec.h"
+
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <optional>
+
+namespace utamark {
+
+// Replaces every character of `symbols` in `line` by its full-width form.
+void WidenSymbols(QString& line, const QString& symbols);
+
+// The same, with the set prepared once for many lines.
+class SymbolWidener {
+public:
+    explicit SymbolWidener(const QString& symbols);
+    void apply(QString& line) const;
+
+private:
+    std::array<char16_t, 128> ascii_{}; // full-width form, or 0 when not widened
+    QString others_;                     // symbols outside ASCII, in setting order
+};
+
+// Narrowing and widening as the reader does them before it tokenises a line.
+QString NormalizeLine(QStringView line, const SymbolWidener& widen,
+                      std::vector<qsizetype>* origin = nullptr);
+
+// Cuts a normalised line into tokens. State passes between calls while a run of single-byte
+// characters is being collected; at the end of a line it is always clear.
+struct Tokenizer {
+    bool TokenPending = false;
+    QString TokenBuffer;
+
+    // The token that starts at line[i] (0-based), or nothing while a run goes on. May advance i
+    // by one when it consumes a second character (a sound mark, a closing "]", or the low half
+    // of a surrogate pair); the caller advances i by one after every call.
+    std::optional<QString> NextToken(QStringView line, qsizetype& i);
+};
+
+inline const QString kOpenFailedText =
+    QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。");
+inline const QString kOpenFailedTitle = QStringLiteral("ファイルを開けませんでした");
+
+struct LoadResult {
+    FileStatus status = FileStatus::Ok;
+    QString error; // the system's reason when status is Failed
+    int invalidBytes = 0;
+};
+
+// Reads a lyrics file into the cells and the edit state. A missing file, or any other failure to
+// read, leaves the document as it was; the caller tells the user (kOpenFailedText for NotFound).
+// On success the document remembers the file's encoding.
+LoadResult LoadLyrics(LyricsDocument& doc, const QString& path);
+
+// Reads text held in memory, as if it were a file's content.
+void LoadLyricsText(LyricsDocument& doc, QStringView text);
+
+} // namespace utamark

@@ -1,0 +1,13 @@
+#pragma once
+// The cells as tagged lyrics text: each line is the tag and caption of every character cell,
+// then the tag of its line-end cell; lines are joined by CR LF.
+
+#include "lyrics/document.h"
+
+#include <QString>
+
+namespace utamark {
+
+QString CellsToText(const LyricsDocument& doc);
+
+} // namespace utamark

@@ -1,0 +1,187 @@
+#include "settings/settingsfile.h"
+
+#include "lyrics/textcodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <limits>
+#include <optional>
+
+namespace utamark {
+
+namespace {
+
+// Reads the file as a stream of fields: lines 1–24 give comma-delimited fields, then the rest
+// of the current line (or the next line) is line 25.
+class FieldReader {
+public:
+    explicit FieldReader(QStringView text) : lines_(SplitLines(text)) {}
+
+    std::optional<QString> field() {
+        if (line_ >= lines_.size())
+            return std::nullopt;
+        const QString& l = lines_[line_];
+        qsizetype p = pos_;
+        while (p < l.size() && l[p] == u' ')
+            ++p;
+        const qsizetype comma = l.indexOf(u',', p);
+        if (comma >= 0) {
+            pos_ = comma + 1;
+            return l.mid(p, comma - p);
+        }
+        ++line_;
+        pos_ = 0;
+        return l.mid(p);
+    }
+
+    std::optional<QString> wholeLine() {
+        if (line_ >= lines_.size())
+            return std::nullopt;
+        QString rest = lines_[line_].mid(pos_);
+        ++line_;
+        pos_ = 0;
+        return rest;
+    }
+
+private:
+    QStringList lines_;
+    qsizetype line_ = 0;
+    qsizetype pos_ = 0;
+};
+
+template <typename Int> void readInt(const std::optional<QString>& value, Int& field) {
+    if (!value)
+        return;
+    bool ok = false;
+    const qlonglong v = value->trimmed().toLongLong(&ok);
+    if (ok && v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max())
+        field = static_cast<Int>(v);
+}
+
+void readString(const std::optional<QString>& value, QString& field) {
+    if (value)
+        field = *value;
+}
+
+// Leading and trailing spaces are dropped when a string is written.
+QString trimSpaces(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+        return true;
+    if (error)
+        *error = f.errorString();
+    return false;
+}
+
+} // namespace
+
+QString SettingsFilePath() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    if (QFileInfo(programFolder).isWritable())
+        return QDir(programFolder).filePath(kSettingsFileName);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(config);
+    return QDir(config).filePath(kSettingsFileName);
+}
+
+QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
+    const QStringList lines = {
+        QString::number(s.LineSpacing),    QString::number(s.LeftMargin),
+        trimSpaces(s.EditFontName),        QString::number(s.EditFontSize),
+        QString::number(s.NoTagColor),     QString::number(s.TagColor),
+        QString::number(s.NewTagColor),    QString::number(s.ErrorTagColor),
+        QString::number(s.CursorColor),    QString::number(s.CharColor),
+        QString::number(s.ViewBackColor),  trimSpaces(s.TextFontName),
+        QString::number(s.TextFontSize),   QString::number(s.ActiveColor),
+        QString::number(s.ActiveLineColor), QString::number(s.InactiveColor),
+        QString::number(s.PreviewBackColor), trimSpaces(s.MediaFolder),
+        trimSpaces(s.LyricsFolder),        QString::number(s.InputCorrection),
+        QString::number(s.AutoLoad),       trimSpaces(line22),
+        QString::number(s.RewindSeconds),  QString::number(s.ForwardSeconds),
+        trimSpaces(s.WideSymbols),
+    };
+    const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    EncodedText enc = EncodeText(text, TextEncoding::Cp932);
+    // A folder name that code page 932 cannot hold must not turn into "?": such a file is
+    // written as UTF-8 with a byte-order mark, which the reader recognises.
+    if (!enc.complete())
+        enc = EncodeText(text, TextEncoding::Utf8Bom);
+    return enc.bytes;
+}
+
+void ParseSettingsText(QStringView text, Settings& s) {
+    FieldReader r(text);
+    readInt(r.field(), s.LineSpacing);
+    readInt(r.field(), s.LeftMargin);
+    readString(r.field(), s.EditFontName);
+    readInt(r.field(), s.EditFontSize);
+    readInt(r.field(), s.NoTagColor);
+    readInt(r.field(), s.TagColor);
+    readInt(r.field(), s.NewTagColor);
+    readInt(r.field(), s.ErrorTagColor);
+    readInt(r.field(), s.CursorColor);
+    readInt(r.field(), s.CharColor);
+    readInt(r.field(), s.ViewBackColor);
+    readString(r.field(), s.TextFontName);
+    readInt(r.field(), s.TextFontSize);
+    readInt(r.field(), s.ActiveColor);
+    readInt(r.field(), s.ActiveLineColor);
+    readInt(r.field(), s.InactiveColor);
+    readInt(r.field(), s.PreviewBackColor);
+    readString(r.field(), s.MediaFolder);
+    readString(r.field(), s.LyricsFolder);
+    readInt(r.field(), s.InputCorrection);
+    readInt(r.field(), s.AutoLoad);
+    readString(r.field(), s.StartupSize);
+    readInt(r.field(), s.RewindSeconds);
+    readInt(r.field(), s.ForwardSeconds);
+    readString(r.wholeLine(), s.WideSymbols);
+}
+
+SettingsRead ReadSettingsFile(const QString& path, Settings& settings) {
+    const TextFileRead file = ReadTextFile(path);
+    if (file.status == FileStatus::NotFound)
+        return SettingsRead::Missing;
+    if (file.status != FileStatus::Ok)
+        return SettingsRead::Failed;
+    ParseSettingsText(file.decoded.text, settings);
+    return SettingsRead::Read;
+}
+
+bool CreateIniFile(const QString& path, QString* error) {
+    const Settings d = DefaultSettings();
+    return writeFile(path, SettingsFileBytes(d, d.StartupSize), error);
+}
+
+bool SaveInitFile_Quit(const QString& path, const Settings& settings, QSize outerSize,
+                       QString* error) {
+    const QString exitSize = QStringLiteral("@%1x%2").arg(outerSize.width()).arg(outerSize.height());
+    return writeFile(path, SettingsFileBytes(settings, exitSize), error);
+}
+
+bool SaveSettingsFile(const QString& path, const Settings& settings, QString* error) {
+    return writeFile(path, SettingsFileBytes(settings, settings.StartupSize), error);
+}
+
+SettingsRead LoadOrCreateSettings(const QString& path, Settings& settings) {
+    SettingsRead r = ReadSettingsFile(path, settings);
+    if (r == SettingsRead::Missing && CreateIniFile(path))
+        r = ReadSettingsFile(path, settings);
+    return r;
+}
+
+} // namespace utamark
