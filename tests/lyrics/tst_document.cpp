@@ -1,0 +1,109 @@
+#include "lyricstestutil.h"
+
+#include <QTest>
+
+using namespace utamark;
+using utamark::test::Doc;
+
+class DocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cellsTakeTagColourAndOverlapTheirNeighbours() {
+        Doc d(u"あ[00:01:00]いABC");
+        const auto& s = d.settings;
+        const auto& obj = d.doc.obj;
+        QCOMPARE(obj[1].BackColor, s.NoTagColor);
+        QCOMPARE(obj[2].BackColor, s.TagColor);
+        QCOMPARE(obj[1].Left, int(s.LeftMargin));
+        QCOMPARE(obj[2].Left, obj[1].Left + obj[1].Width - 2);
+        QCOMPARE(obj[3].Left, obj[2].Left + obj[2].Width - 2);
+        QCOMPARE(obj[3].Width, d.metrics.cellWidth(QStringLiteral("ABC")));
+        QVERIFY(obj[1].Visible);
+        QCOMPARE(obj[1].ForeColor, s.CharColor);
+    }
+
+    void rowsLieAtRowPitch() {
+        Doc d(u"あ\r\nい\r\nう\r\nえ");
+        // With LineSpacing 10 and a cell height of 24, row 3 starts at 102.
+        QCOMPARE(d.doc.RowPitch(), 34);
+        QCOMPARE(d.doc.obj[7].Top, 102);
+        QVERIFY(d.doc.IsLineStart(7));
+        QVERIFY(!d.doc.IsLineStart(8));
+    }
+
+    void lineEndPredicateSkipsInnerArrows() {
+        Doc d(u"あ↓い\r\nう");
+        QVERIFY(!d.doc.IsLineEnd(2)); // the "↓" typed inside the line
+        QVERIFY(d.doc.IsLineEnd(4));
+        QVERIFY(d.doc.IsLineEnd(6)); // the last cell
+        QVERIFY(!d.doc.IsLineEnd(5));
+    }
+
+    // Cells あ い ↓ う ↓ え お ↓ are numbered 1–8; lines start at 1, 4 and 6.
+    void goToCellKeepsCurrentLineInStep_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("two boundaries on") << 1 << 7 << 2 << 3 << 7;
+        QTest::newRow("two boundaries back") << 7 << 2 << -2 << 1 << 2;
+        QTest::newRow("line end to next line") << 3 << 4 << 1 << 2 << 4;
+        QTest::newRow("next line back to line end") << 4 << 3 << -1 << 1 << 3;
+        QTest::newRow("same cell") << 5 << 5 << 0 << 2 << 5;
+        QTest::newRow("past the end clamps") << 1 << 13 << 2 << 3 << 8;
+        QTest::newRow("below 1 clamps") << 4 << -3 << -1 << 1 << 1;
+    }
+    void goToCellKeepsCurrentLineInStep() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, rows);
+        QFETCH(int, line);
+        QFETCH(int, cursor);
+        Doc d(u"あい\r\nう\r\nえお");
+        d.doc.GoToCell(from);
+        QCOMPARE(d.doc.GoToCell(to), rows);
+        QCOMPARE(d.doc.state.CurrentLine, line);
+        QCOMPARE(d.doc.state.CursorIndex, cursor);
+    }
+
+    void stepBackFromAnEmptyLastLineCrossesOneBoundary() {
+        Doc d(u"あ\r\n\r\n");
+        d.doc.GoToCell(3);
+        QCOMPARE(d.doc.state.CurrentLine, 2);
+        QCOMPARE(d.doc.GoToCell(2), -1);
+        QCOMPARE(d.doc.state.CurrentLine, 1);
+    }
+
+    void oneLineNeverChangesLine() {
+        Doc d(u"あい↓う");
+        QCOMPARE(d.doc.GoToCell(5), 0);
+        QCOMPARE(d.doc.GoToCell(1), 0);
+        QCOMPARE(d.doc.state.CurrentLine, 1);
+    }
+
+    void clearCellsEmptiesTheList() {
+        Doc d;
+        d.doc.ClearCells();
+        QCOMPARE(d.doc.state.LastCell, 0);
+        d.load(u"あい");
+        d.doc.ClearCells();
+        QCOMPARE(d.doc.state.LastCell, 0);
+        QCOMPARE(d.doc.state.CursorIndex, 0);
+        QCOMPARE(int(d.doc.obj.size()), 1);
+        QCOMPARE(d.doc.GoToCell(3), 0); // nothing to go to
+    }
+
+    void noCellCapAt32767() {
+        QString text;
+        for (int line = 0; line < 5000; ++line)
+            text += QStringLiteral("[00:01:00]あいうえおかきくけこ\r\n");
+        Doc d(text);
+        QCOMPARE(d.doc.state.LastCell, 55000);
+        QCOMPARE(d.doc.GoToCell(54999), 4999);
+        QCOMPARE(d.doc.state.CurrentLine, 5000);
+    }
+};
+
+QTEST_APPLESS_MAIN(DocumentTest)
+#include "tst_document.moc"

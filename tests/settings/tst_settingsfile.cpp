@@ -1,0 +1,165 @@
+#include "settings/settingsfile.h"
+
+#include "lyrics/textcodec.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace utamark;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The default file as text, its lines numbered from 1.
+QStringList defaultLines() {
+    return QString::fromUtf8(
+               "10|5|ＭＳ ゴシック|16|12632256|16777152|12640511|8421631|255|0|16777215|"
+               "ＭＳ ゴシック|14|16777215|8421504|4210752|0|||0|0|640x480|5|5|")
+        .split(u'|');
+}
+
+QString fileText(QStringList lines) { return lines.join(QStringLiteral("\r\n")) + "\r\n"; }
+
+} // namespace
+
+class SettingsFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void createdFileIsTheDefaultsByteForByte() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        QVERIFY(CreateIniFile(path));
+        QCOMPARE(readAll(path), readAll(UTAMARK_TEST_DATA "/default-utamark.ini"));
+    }
+
+    void defaultsReadBackAsDefaults() {
+        Settings s;
+        QCOMPARE(ReadSettingsFile(UTAMARK_TEST_DATA "/default-utamark.ini", s), SettingsRead::Read);
+        QCOMPARE(s, DefaultSettings());
+        QCOMPARE(s.WideSymbols.size(), 27);
+    }
+
+    void loadOrCreateMakesTheFileOnce() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s;
+        QCOMPARE(LoadOrCreateSettings(path, s), SettingsRead::Read);
+        QCOMPARE(s, DefaultSettings());
+        QVERIFY(QFile::exists(path));
+    }
+
+    void unreadableFileLeavesEveryField() {
+        QTemporaryDir dir;
+        Settings s = DefaultSettings();
+        s.LineSpacing = 3;
+        // A folder where the file should be: it can be neither read nor created.
+        QCOMPARE(LoadOrCreateSettings(dir.path(), s), SettingsRead::Failed);
+        QCOMPARE(s.LineSpacing, std::int16_t(3));
+    }
+
+    void fieldsAreReadByTheirRules_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leading spaces skipped") << 1 << "   7" << "LineSpacing" << "7";
+        QTest::newRow("negative number") << 20 << "-120" << "InputCorrection" << "-120";
+        QTest::newRow("too large for 16 bits keeps") << 4 << "40000" << "EditFontSize" << "0";
+        QTest::newRow("not a number keeps") << 2 << "abc" << "LeftMargin" << "0";
+        QTest::newRow("32-bit colour") << 9 << "16711680" << "CursorColor" << "16711680";
+        QTest::newRow("line 25 whole, commas and quotes") << 25 << " a,\"b\" " << "WideSymbols"
+                                                          << " a,\"b\" ";
+        QTest::newRow("exit size") << 22 << "@900x500" << "StartupSize" << "@900x500";
+    }
+    void fieldsAreReadByTheirRules() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QFETCH(QString, expected);
+        QStringList lines = defaultLines();
+        lines[line - 1] = value;
+        Settings s; // all zero: a field that is not read stays 0 or empty
+        ParseSettingsText(fileText(lines), s);
+        const QMap<QString, QString> got = {
+            {"LineSpacing", QString::number(s.LineSpacing)},
+            {"LeftMargin", QString::number(s.LeftMargin)},
+            {"EditFontSize", QString::number(s.EditFontSize)},
+            {"CursorColor", QString::number(s.CursorColor)},
+            {"InputCorrection", QString::number(s.InputCorrection)},
+            {"StartupSize", s.StartupSize},
+            {"WideSymbols", s.WideSymbols},
+        };
+        QCOMPARE(got.value(field), expected);
+    }
+
+    void commaInAFolderShiftsTheLaterFields() {
+        QStringList lines = defaultLines();
+        lines[17] = "/home/a,b/";      // MediaFolder
+        lines[18] = "/home/lyrics/";  // LyricsFolder
+        lines[19] = "-100";           // InputCorrection
+        lines[21] = "800x600";        // StartupSize
+        lines[24] = "!?";             // WideSymbols
+        Settings s = DefaultSettings();
+        ParseSettingsText(fileText(lines), s);
+        QCOMPARE(s.MediaFolder, QStringLiteral("/home/a"));
+        QCOMPARE(s.LyricsFolder, QStringLiteral("b/"));
+        QCOMPARE(s.InputCorrection, std::int16_t(0));  // "/home/lyrics/" is no number: kept
+        QCOMPARE(s.AutoLoad, std::int16_t(-100));      // one field late
+        QCOMPARE(s.StartupSize, QStringLiteral("0"));
+        QCOMPARE(s.RewindSeconds, std::int16_t(5));    // "800x600" is no number: kept
+        QCOMPARE(s.ForwardSeconds, std::int16_t(5));
+        QCOMPARE(s.WideSymbols, QStringLiteral("5"));  // line 24 read whole as line 25
+    }
+
+    void shortFileKeepsTheMissingFields() {
+        Settings s = DefaultSettings();
+        ParseSettingsText(u"3\r\n4\r\n", s);
+        QCOMPARE(s.LineSpacing, std::int16_t(3));
+        QCOMPARE(s.LeftMargin, std::int16_t(4));
+        QCOMPARE(s.EditFontName, DefaultSettings().EditFontName);
+        QCOMPARE(s.WideSymbols, DefaultSettings().WideSymbols);
+    }
+
+    void exitWriterPutsTheSizeOnLine22AndTrimsStrings() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s = DefaultSettings();
+        s.StartupSize = kStartupSizeAtExit;
+        s.WideSymbols = QStringLiteral(" !? ");
+        s.MediaFolder = QStringLiteral("/music/");
+        QVERIFY(SaveInitFile_Quit(path, s, QSize(1000, 700)));
+        QStringList expected = defaultLines();
+        expected[17] = "/music/";
+        expected[21] = "@1000x700";
+        expected[24] = "!?";
+        QCOMPARE(readAll(path), EncodeText(fileText(expected), TextEncoding::Cp932).bytes);
+    }
+
+    void folderOutsideCodePage932IsNotLost() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s = DefaultSettings();
+        s.MediaFolder = QStringLiteral("/música/😀/");
+        QVERIFY(SaveSettingsFile(path, s));
+        Settings back;
+        QCOMPARE(ReadSettingsFile(path, back), SettingsRead::Read);
+        QCOMPARE(back.MediaFolder, s.MediaFolder);
+        QCOMPARE(back, s);
+    }
+
+    void writeIntoMissingFolderFails() {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(!CreateIniFile(dir.filePath("no/such/utamark.ini"), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+};
+
+QTEST_GUILESS_MAIN(SettingsFileTest)
+#include "tst_settingsfile.moc"
