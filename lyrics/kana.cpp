@@ -30,47 +30,54 @@ static_assert(std::size(kHalfToFull) - 1 == 0xFF9F - 0xFF61 + 1);
 
 } // namespace
 
-QString NarrowText(QStringView text, std::vector<qsizetype>* origin) {
-    QString out;
-    out.reserve(text.size() + 8);
+void NarrowTextInto(QStringView text, QString& out, std::vector<qsizetype>* origin) {
+    // A character narrows to at most two.
+    out.resize(text.size() * 2);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const begin = o;
     if (origin) {
         origin->clear();
-        origin->reserve(text.size() + 8);
+        origin->reserve(text.size() * 2);
     }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const char16_t* half = nullptr;
-        char16_t single = 0;
-        if (c >= 0xFF01 && c <= 0xFF5E)
+        char16_t single = c;
+        if (c < 0x3000) {
+            // ASCII, Latin and most symbols: nothing to narrow.
+        } else if (c >= 0xFF01 && c <= 0xFF5E) {
             single = c - 0xFF01 + 0x21;
-        else if (c == 0x3000)
-            single = u' ';
-        else if (c >= 0x30A1 && c <= 0x30FC)
-            half = kKatakanaToHalf[c - 0x30A1];
-        else if (c == 0x3002)
-            single = 0xFF61; // 。
-        else if (c == 0x300C)
-            single = 0xFF62; // 「
-        else if (c == 0x300D)
-            single = 0xFF63; // 」
-        else if (c == 0x3001)
-            single = 0xFF64; // 、
-        else if (c == 0x309B)
-            single = 0xFF9E; // ゛
-        else if (c == 0x309C)
-            single = 0xFF9F; // ゜
-        if (half && *half) {
-            for (const char16_t* p = half; *p; ++p) {
-                out += QChar(*p);
-                if (origin)
-                    origin->push_back(i);
+        } else if (c >= 0x30A1 && c <= 0x30FC) {
+            const char16_t* half = kKatakanaToHalf[c - 0x30A1];
+            if (*half) {
+                for (const char16_t* p = half; *p; ++p) {
+                    *o++ = *p;
+                    if (origin)
+                        origin->push_back(i);
+                }
+                continue;
             }
-            continue;
+        } else {
+            switch (c) {
+            case 0x3000: single = u' '; break;
+            case 0x3002: single = 0xFF61; break; // 。
+            case 0x300C: single = 0xFF62; break; // 「
+            case 0x300D: single = 0xFF63; break; // 」
+            case 0x3001: single = 0xFF64; break; // 、
+            case 0x309B: single = 0xFF9E; break; // ゛
+            case 0x309C: single = 0xFF9F; break; // ゜
+            default: break;
+            }
         }
-        out += QChar(single ? single : c);
+        *o++ = single;
         if (origin)
             origin->push_back(i);
     }
+    out.truncate(o - begin);
+}
+
+QString NarrowText(QStringView text, std::vector<qsizetype>* origin) {
+    QString out;
+    NarrowTextInto(text, out, origin);
     return out;
 }
 

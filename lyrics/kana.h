@@ -12,6 +12,8 @@ namespace utamark {
 // katakana to base + sound mark (ガ → ｶﾞ). Everything else stays. When `origin` is given, it
 // receives for each character of the result the index of the character it came from.
 QString NarrowText(QStringView text, std::vector<qsizetype>* origin = nullptr);
+// The same into a buffer that is reused from line to line.
+void NarrowTextInto(QStringView text, QString& out, std::vector<qsizetype>* origin = nullptr);
 
 // The full-width form of one character: ASCII symbols and letters to U+FF01–U+FF5E, a space to
 // U+3000, a half-width kana or sound mark to its full-width form; anything else unchanged.

@@ -13,12 +13,12 @@ bool isRunContinuation(char16_t c) { return c >= 0x21 && c <= 0x7F; }
 // shared string costs no allocation per cell.
 class CaptionPool {
 public:
-    const QString& get(const QString& token) {
+    QString get(QStringView token) {
         if (token.size() != 1)
-            return token;
+            return token.toString();
         QString& slot = pool_[token[0].unicode()];
         if (slot.isNull())
-            slot = token;
+            slot = token.toString();
         return slot;
     }
 
@@ -39,23 +39,31 @@ SymbolWidener::SymbolWidener(const QString& symbols) {
 }
 
 void SymbolWidener::apply(QString& line) const {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char16_t c = line[i].unicode();
+    char16_t* p = reinterpret_cast<char16_t*>(line.data());
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
         if (c < 128) {
             if (ascii_[c])
-                line[i] = QChar(ascii_[c]);
-        } else if (!others_.isEmpty() && others_.contains(line[i])) {
-            line[i] = WidenChar(line[i]);
+                p[i] = ascii_[c];
+        } else if (!others_.isEmpty() && others_.contains(QChar(c))) {
+            p[i] = WidenChar(QChar(c)).unicode();
         }
     }
 }
 
 void WidenSymbols(QString& line, const QString& symbols) { SymbolWidener(symbols).apply(line); }
 
+void NormalizeLineInto(QStringView line, const SymbolWidener& widen, QString& out,
+                       std::vector<qsizetype>* origin) {
+    NarrowTextInto(line, out, origin);
+    widen.apply(out);
+}
+
 QString NormalizeLine(QStringView line, const SymbolWidener& widen,
                       std::vector<qsizetype>* origin) {
-    QString s = NarrowText(line, origin);
-    widen.apply(s);
+    QString s;
+    NormalizeLineInto(line, widen, s, origin);
     return s;
 }
 
@@ -110,39 +118,79 @@ std::optional<QString> Tokenizer::NextToken(QStringView line, qsizetype& i) {
     return token;
 }
 
+QString TokenSpan::caption(QStringView line) const {
+    if (!widenKana)
+        return text(line).toString();
+    if (end - start == 2)
+        return WidenKanaPair(line[start], line[start + 1]);
+    return QString(WidenChar(line[start]));
+}
+
+TokenSpan ScanToken(QStringView line, qsizetype i) {
+    const qsizetype n = line.size();
+    const char16_t c = line[i].unicode();
+    TokenSpan t{i, i + 1, false};
+    if (c == u' ')
+        return t;
+    if (isHalfWidthKana(c)) {
+        t.widenKana = true;
+        if (i + 1 < n && isSoundMark(line[i + 1].unicode()))
+            t.end = i + 2;
+        return t;
+    }
+    if (c < 0x80 || isSoundMark(c)) {
+        // A run goes on over 0x21–0x7F, stops before "[" and takes a "]" as its last character.
+        qsizetype k = i;
+        while (k + 1 < n && isRunContinuation(line[k + 1].unicode())) {
+            const char16_t next = line[k + 1].unicode();
+            if (next == u'[')
+                break;
+            ++k;
+            if (next == u']')
+                break;
+        }
+        t.end = k + 1;
+        return t;
+    }
+    if (line[i].isHighSurrogate() && i + 1 < n && line[i + 1].isLowSurrogate())
+        t.end = i + 2;
+    return t;
+}
+
 void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     const Settings& settings = doc.settings();
     const SymbolWidener widen(settings.WideSymbols);
-    const QStringList lines = SplitLines(text);
 
     doc.ClearCells();
     // A cell per character is a close upper bound for CJK lyrics and avoids regrowth.
-    doc.reserveCells(std::min<qsizetype>(text.size(), 1 << 22) + lines.size());
+    doc.reserveCells(std::min<qsizetype>(text.size(), 1 << 22));
     CaptionPool captions;
-    Tokenizer tokenizer;
     int row = 0;
     int count = 0;
     const int spacing = settings.LineSpacing;
-    for (const QString& raw : lines) {
-        const QString line = NormalizeLine(raw, widen);
+    QString tag;
+    QString line;
+    ForEachLine(text, [&](QStringView raw, qsizetype) {
+        NormalizeLineInto(raw, widen, line);
         int x = 2;
-        QString tag;
+        tag.clear();
         for (qsizetype i = 0; i < line.size(); ++i) {
-            std::optional<QString> t = tokenizer.NextToken(line, i);
-            if (!t)
-                continue;
-            if (IsTimeTag(*t)) {
-                tag = std::move(*t);
+            const TokenSpan t = ScanToken(line, i);
+            i = t.end - 1;
+            const QStringView token = t.text(line);
+            if (!t.widenKana && IsTimeTag(token)) {
+                tag = token.toString();
             } else {
                 ++count;
-                doc.AddCell(captions.get(*t), x, row, count, spacing, tag);
+                doc.AddCell(t.widenKana ? t.caption(line) : captions.get(token), x, row, count,
+                            spacing, tag);
                 tag.clear();
             }
         }
         ++count;
         doc.AddCell(kLineEndCaption, x, row, count, spacing, tag);
         ++row;
-    }
+    });
     doc.state.LastCell = count;
     doc.state.CursorIndex = 1;
     doc.state.LineCount = row;

@@ -32,6 +32,8 @@ private:
 // Narrowing and widening as the reader does them before it tokenises a line.
 QString NormalizeLine(QStringView line, const SymbolWidener& widen,
                       std::vector<qsizetype>* origin = nullptr);
+void NormalizeLineInto(QStringView line, const SymbolWidener& widen, QString& out,
+                       std::vector<qsizetype>* origin = nullptr);
 
 // Cuts a normalised line into tokens. State passes between calls while a run of single-byte
 // characters is being collected; at the end of a line it is always clear.
@@ -44,6 +46,37 @@ struct Tokenizer {
     // of a surrogate pair); the caller advances i by one after every call.
     std::optional<QString> NextToken(QStringView line, qsizetype& i);
 };
+
+// One token of a normalised line, found in one step: line[start..end) in the line. A half-width
+// kana (with its sound mark) becomes its full-width form; every other token is the text itself.
+struct TokenSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool widenKana = false;
+    QStringView text(QStringView line) const { return line.mid(start, end - start); }
+    QString caption(QStringView line) const;
+};
+
+// The token that starts at line[i]; cuts exactly as Tokenizer::NextToken does.
+TokenSpan ScanToken(QStringView line, qsizetype i);
+
+// Calls f(line, lineStart) for every line of the text (CR LF, CR and LF end lines; a line end
+// at the very end starts no further line).
+template <typename F> void ForEachLine(QStringView text, F&& f) {
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n' || c == 0x2029) {
+            f(text.mid(start, i - start), start);
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        f(text.mid(start), start);
+}
 
 inline const QString kOpenFailedText =
     QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。");

@@ -1,23 +1,33 @@
 #include "lyrics/writer.h"
 
+#include <algorithm>
+
 namespace utamark {
 
 QString CellsToText(const LyricsDocument& doc) {
     const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
     qsizetype size = 0;
     for (int i = 1; i <= last; ++i)
-        size += doc.obj[i].ToolTipText.size() + doc.obj[i].Caption.size() + 1;
-    QString s;
-    s.reserve(size);
+        size += doc.obj[i].ToolTipText.size() + doc.obj[i].Caption.size() + 2;
+    QString s(size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(s.data());
+    char16_t* const begin = o;
+    const auto put = [&o](const QString& t) {
+        std::copy_n(reinterpret_cast<const char16_t*>(t.constData()), t.size(), o);
+        o += t.size();
+    };
     for (int i = 1; i <= last; ++i) {
         const Cell& cell = doc.obj[i];
-        s += cell.ToolTipText;
+        put(cell.ToolTipText);
         // Every "↓" is written as a line break, also one that stood inside a line.
-        if (cell.Caption == kLineEndCaption)
-            s += u"\r\n";
-        else
-            s += cell.Caption;
+        if (cell.Caption == kLineEndCaption) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+        } else {
+            put(cell.Caption);
+        }
     }
+    s.truncate(o - begin);
     if (s.endsWith(u"\r\n"))
         s.chop(2);
     return s;

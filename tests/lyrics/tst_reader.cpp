@@ -53,6 +53,32 @@ private slots:
         QCOMPARE(d.doc.state.CurrentLine, 1);
     }
 
+    // The reader scans a token in one step; the tag check feeds the tokenizer one character at a
+    // time. Both must cut every line alike, or the check would number cells differently.
+    void scannerAndTokenizerCutAlike() {
+        const QStringList lines = {
+            "abc[00:01:00]def",  "ab]cd]]e",    "[[00:01:00]あ", "ｶﾞｷﾞｱﾞｰ ﾞﾞx", "a b  c",
+            "[01:02.03]",        "x\x01y\x7fz", "é[1]ü",        "🎤a🎤",       "]",
+            "[",                 "ﾊﾟ]",          "A\tB",
+        };
+        const SymbolWidener widen(DefaultSettings().WideSymbols);
+        for (const QString& raw : lines) {
+            const QString line = NormalizeLine(raw, widen);
+            QStringList scanned, tokenized;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const TokenSpan t = ScanToken(line, i);
+                scanned << t.caption(line);
+                i = t.end - 1;
+            }
+            Tokenizer tokenizer;
+            for (qsizetype i = 0; i < line.size(); ++i)
+                if (std::optional<QString> t = tokenizer.NextToken(line, i))
+                    tokenized << *t;
+            QCOMPARE(tokenized, scanned);
+            QVERIFY(!tokenizer.TokenPending);
+        }
+    }
+
     void emptyTextGivesNoCells() {
         Doc d(u"");
         QCOMPARE(d.doc.state.LastCell, 0);

@@ -1,0 +1,103 @@
+// Reading and writing lyrics: a 32,767-cell document, and a 1 MiB tagged lyrics file compared
+// with decoding the same bytes with iconv.
+
+#include "lyrics/reader.h"
+#include "lyrics/textcodec.h"
+#include "lyrics/timetag.h"
+#include "lyrics/writer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+using namespace utamark;
+
+namespace {
+
+// Tagged lyrics as a user makes them: every character tagged, lines of 8–20 characters.
+QString generateLyrics(int cells) {
+    const QString kana = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬねの夢空心");
+    QString text;
+    int made = 0;
+    int ms = 0;
+    int line = 0;
+    while (made < cells) {
+        const int length = 8 + (line * 7) % 13;
+        for (int k = 0; k < length && made < cells - 1; ++k, ++made) {
+            text += MsecToTag(ClampTagMsec(ms += 170)) + kana[(made * 13) % kana.size()];
+        }
+        text += MsecToTag(ClampTagMsec(ms += 400));
+        ++made; // the line end
+        ++line;
+        if (made < cells)
+            text += QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+QByteArray oneMebibyteFile() {
+    QString text = generateLyrics(120000);
+    QByteArray bytes = EncodeText(text, TextEncoding::Cp932).bytes;
+    bytes.truncate(1 << 20);
+    return bytes;
+}
+
+void BM_LoadAndWrite32767Cells(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    const QString text = generateLyrics(32767);
+    for (auto _ : state) {
+        LoadLyricsText(doc, text);
+        benchmark::DoNotOptimize(CellsToText(doc));
+    }
+    state.counters["cells"] = doc.state.LastCell;
+}
+BENCHMARK(BM_LoadAndWrite32767Cells)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndWrite1MiBFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.kra"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(oneMebibyteFile());
+    f.close();
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    for (auto _ : state) {
+        LoadLyrics(doc, path);
+        benchmark::DoNotOptimize(CellsToText(doc));
+    }
+    state.counters["cells"] = doc.state.LastCell;
+}
+BENCHMARK(BM_LoadAndWrite1MiBFile)->Unit(benchmark::kMillisecond);
+
+void BM_Decode1MiBWithOurCodec(benchmark::State& state) {
+    const QByteArray bytes = oneMebibyteFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DecodeText(bytes));
+}
+BENCHMARK(BM_Decode1MiBWithOurCodec)->Unit(benchmark::kMillisecond);
+
+// The yardstick: glibc's iconv decoding the same bytes to UTF-8.
+void BM_Decode1MiBWithIconv(benchmark::State& state) {
+    QByteArray bytes = oneMebibyteFile();
+    std::string out(bytes.size() * 3, '\0');
+    for (auto _ : state) {
+        iconv_t cd = iconv_open("UTF-8", "CP932");
+        char* in = bytes.data();
+        size_t inLeft = bytes.size();
+        char* o = out.data();
+        size_t outLeft = out.size();
+        iconv(cd, &in, &inLeft, &o, &outLeft);
+        iconv_close(cd);
+        benchmark::DoNotOptimize(o);
+    }
+}
+BENCHMARK(BM_Decode1MiBWithIconv)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
