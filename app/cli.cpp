@@ -1,6 +1,7 @@
 // utamark-cli: the lyrics core for scripts and checks. Reads utamark.ini if there is one (never
 // writes it) and prints UTF-8 with "\n" line ends.
 
+#include "files/sami.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
 #include "lyrics/textcodec.h"
@@ -22,7 +23,8 @@ void print(FILE* to, const QString& s) {
 
 int usage() {
     print(stderr, QStringLiteral("usage: utamark-cli cells FILE\n"
-                                 "       utamark-cli check FILE\n"));
+                                 "       utamark-cli check FILE\n"
+                                 "       utamark-cli sami IN OUT [--title TITLE]\n"));
     return 2;
 }
 
@@ -71,12 +73,41 @@ int check(const QString& path) {
     return r.found ? 1 : 0;
 }
 
+// Writes the SAMI file exactly as the editor exports it. Code page 932 only: a character it
+// cannot hold fails the command, as there is nobody to ask whether UTF-8 will do.
+int sami(const QString& in, const QString& out, const QString& title) {
+    const Settings settings = loadSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    const LoadResult r = LoadLyrics(doc, in);
+    if (r.status != FileStatus::Ok)
+        return cannotRead(in, r.status, r.error);
+    const TextFileWrite w = WriteSamiFile(out, doc, settings, title, TextEncoding::Cp932);
+    if (!w.unencodable.isEmpty()) {
+        print(stderr, out + QStringLiteral(": not written, code page 932 cannot hold: ") +
+                          w.unencodable + u'\n');
+        return 2;
+    }
+    if (!w.ok) {
+        print(stderr, out + QStringLiteral(": ") + w.error + u'\n');
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("utamark"));
     const QStringList args = app.arguments();
+    if (args.size() >= 4 && args[1] == u"sami") {
+        if (args.size() == 4)
+            return sami(args[2], args[3], QString());
+        if (args.size() == 6 && args[4] == u"--title")
+            return sami(args[2], args[3], args[5]);
+        return usage();
+    }
     if (args.size() != 3)
         return usage();
     const QString& command = args[1];

@@ -1,0 +1,107 @@
+// utamark-cli sami, run as a process on real files.
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(UTAMARK_CLI), args);
+    p.waitForFinished(30000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const QString kExampleKra = QStringLiteral(UTAMARK_TEST_DATA "/example.kra");
+const QString kExampleSmi = QStringLiteral(UTAMARK_TEST_DATA "/example.smi");
+
+} // namespace
+
+class SamiCliTest : public QObject {
+    Q_OBJECT
+private slots:
+    void exportsWhatTheEditorWrites() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"song.smi"_s);
+        QVERIFY(writeBytes(out, "an older, longer file that must be replaced entirely"));
+        Run r = cli({u"sami"_s, kExampleKra, out, u"--title"_s, u"song"_s});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QCOMPARE(readBytes(out), readBytes(kExampleSmi));
+
+        r = cli({u"sami"_s, kExampleKra, out});
+        QCOMPARE(r.code, 0);
+        QByteArray untitled = readBytes(kExampleSmi);
+        untitled.replace("<title>song</title>", "<title></title>");
+        QCOMPARE(readBytes(out), untitled);
+    }
+
+    void failuresExitWith2AndWriteNothing() {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"out.smi"_s);
+
+        Run r = cli({u"sami"_s, dir.filePath(u"missing.kra"_s), out});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(u"ファイルが存在しないか"_s), qPrintable(r.err));
+
+        r = cli({u"sami"_s, kExampleKra, dir.filePath(u"no/such/folder/out.smi"_s)});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.contains(u"out.smi"_s));
+
+        // UTF-8 lyrics holding characters code page 932 has no code for.
+        const QString in = dir.filePath(u"emoji.kra"_s);
+        QVERIFY(writeBytes(in, u"[00:01:00]あ😀é\r\n"_s.toUtf8()));
+        r = cli({u"sami"_s, in, out});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(u"😀é"_s), qPrintable(r.err));
+
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void malformedArgumentsShowUsage_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("no output") << QStringList{u"sami"_s, kExampleKra};
+        QTest::newRow("unknown option")
+            << QStringList{u"sami"_s, kExampleKra, u"o.smi"_s, u"--name"_s, u"x"_s};
+        QTest::newRow("title without value")
+            << QStringList{u"sami"_s, kExampleKra, u"o.smi"_s, u"--title"_s};
+    }
+    void malformedArgumentsShowUsage() {
+        QFETCH(QStringList, args);
+        QTemporaryDir dir;
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral(UTAMARK_CLI), args);
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                    .contains(u"utamark-cli sami IN OUT [--title TITLE]"_s));
+        QVERIFY(!QFile::exists(dir.filePath(u"o.smi"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(SamiCliTest)
+#include "tst_samicli.moc"
