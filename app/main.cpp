@@ -1,0 +1,31 @@
+// The editor: creates the settings, the document and the windows, and starts.
+
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/qtprompts.h"
+#include "settings/settingsfile.h"
+
+#include <QApplication>
+#include <clocale>
+
+using namespace utamark;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // libmpv refuses to start in a locale whose numbers are not written the C way.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("utamark"));
+    InstallFontSubstitutes();
+
+    Settings settings = DefaultSettings();
+    FontCellMetrics metrics;
+    LyricsDocument document(settings, metrics);
+    QtPrompts prompts(nullptr);
+    MainWindow window(settings, document, metrics, prompts, SettingsFilePath());
+    prompts.setParentWidget(&window);
+
+    const QStringList args = QApplication::arguments();
+    window.startUp(args.size() > 1 ? args[1] : QString());
+    window.show();
+    return app.exec();
+}

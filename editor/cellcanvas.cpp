@@ -1,0 +1,201 @@
+#include "editor/cellcanvas.h"
+
+#include "editor/colors.h"
+#include "editor/fonts.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+namespace utamark {
+
+CursorFrame::CursorFrame(QWidget* parent) : QWidget(parent), color_(Qt::red) {
+    setObjectName(QStringLiteral("cursor"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void CursorFrame::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void CursorFrame::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QRect r = rect();
+    constexpr int w = 3;
+    p.fillRect(QRect(r.left(), r.top(), r.width(), w), color_);
+    p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color_);
+    p.fillRect(QRect(r.left(), r.top(), w, r.height()), color_);
+    p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), color_);
+}
+
+CellCanvas::CellCanvas(const LyricsDocument& doc, const FontCellMetrics& metrics, QWidget* parent)
+    : QWidget(parent), doc_(doc), metrics_(metrics), cursor_(new CursorFrame(this)) {
+    setObjectName(QStringLiteral("Picture1"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Keys reach the canvas as they are; no input method composes them.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CellCanvas::setBackColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+    update();
+}
+
+void CellCanvas::documentChanged() {
+    const int last = doc_.state.LastCell;
+    const int pitch = std::max(1, doc_.RowPitch());
+    rowFirst_.clear();
+    rowFirst_.reserve(doc_.state.LineCount + 1);
+    for (int i = 1; i <= last; ++i) {
+        const int row = doc_.obj[i].Top / pitch;
+        while (int(rowFirst_.size()) <= row)
+            rowFirst_.push_back(i);
+    }
+    rowFirst_.push_back(last + 1);
+    const int height = last >= 1 ? (doc_.obj[last].Height + doc_.settings().LineSpacing) *
+                                       doc_.state.LineCount
+                                 : 0;
+    resize(width(), std::max(height, 1));
+    update();
+}
+
+QRect CellCanvas::cellRect(int index) const {
+    if (index < 1 || index > doc_.state.LastCell)
+        return QRect();
+    const Cell& c = doc_.obj[index];
+    return QRect(c.Left, c.Top, c.Width, c.Height);
+}
+
+void CellCanvas::cellChanged(int index) { update(cellRect(index)); }
+
+int CellCanvas::cellAt(QPoint point) const {
+    const int pitch = std::max(1, doc_.RowPitch());
+    if (point.y() < 0)
+        return 0;
+    const int row = point.y() / pitch;
+    if (row + 1 >= int(rowFirst_.size()))
+        return 0;
+    // Neighbours overlap by 2 pixels; the later cell lies on top, as it is painted last.
+    for (int i = rowFirst_[row + 1] - 1; i >= rowFirst_[row]; --i)
+        if (doc_.obj[i].Visible && cellRect(i).contains(point))
+            return i;
+    return 0;
+}
+
+void CellCanvas::PlaceCursor() {
+    const QRect r = cellRect(doc_.state.CursorIndex);
+    if (r.isValid())
+        cursor_->setGeometry(r);
+}
+
+void CellCanvas::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    const QRect area = event->rect();
+    p.fillRect(area, palette().color(QPalette::Window));
+    if (rowFirst_.size() < 2)
+        return;
+    const int pitch = std::max(1, doc_.RowPitch());
+    const int rows = int(rowFirst_.size()) - 1;
+    const int firstRow = std::clamp(area.top() / pitch, 0, rows - 1);
+    const int lastRow = std::clamp(area.bottom() / pitch, 0, rows - 1);
+    p.setFont(metrics_.font());
+    const QPen border(QColor(0x40, 0x40, 0x40));
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int i = rowFirst_[row]; i < rowFirst_[row + 1]; ++i) {
+            const Cell& c = doc_.obj[i];
+            if (c.Left > area.right())
+                break; // the rest of the row lies further right
+            const QRect r(c.Left, c.Top, c.Width, c.Height);
+            if (!c.Visible || !r.intersects(area))
+                continue;
+            p.fillRect(r, BgrToColor(c.BackColor));
+            p.setPen(border);
+            p.drawRect(r.adjusted(0, 0, -1, -1));
+            p.setPen(BgrToColor(c.ForeColor));
+            p.drawText(r, Qt::AlignCenter, c.Caption);
+        }
+    }
+}
+
+void CellCanvas::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    pressedCell_ = cellAt(event->position().toPoint());
+}
+
+void CellCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    const int cell = cellAt(event->position().toPoint());
+    if (cell != 0 && cell == pressedCell_)
+        emit cellClicked(cell, event->button());
+    pressedCell_ = 0;
+}
+
+void CellCanvas::keyPressEvent(QKeyEvent* event) {
+    emit keyDown(event->key(), event->isAutoRepeat());
+    event->accept();
+}
+
+bool CellCanvas::focusNextPrevChild(bool) {
+    // Tab is a key like the others here; it must not move the focus away from the cells.
+    return false;
+}
+
+void CellCanvas::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    // A message that arrives while a step is being handled goes nowhere.
+    if (wheelBusy_)
+        return;
+    wheelBusy_ = true;
+    // Each notch moves one line; a fine-grained wheel adds up to a notch first.
+    wheelRemainder_ += event->angleDelta().y();
+    while (std::abs(wheelRemainder_) >= 120) {
+        const bool towardUser = wheelRemainder_ < 0;
+        wheelRemainder_ += towardUser ? 120 : -120;
+        emit wheelStep(towardUser);
+    }
+    wheelBusy_ = false;
+}
+
+CellViewport::CellViewport(const LyricsDocument& doc, const FontCellMetrics& metrics,
+                           QWidget* parent)
+    : QFrame(parent), doc_(doc), metrics_(metrics), clip_(new QWidget(this)),
+      canvas_(new CellCanvas(doc, metrics, clip_)) {
+    clip_->setAutoFillBackground(true);
+    setObjectName(QStringLiteral("Picture2"));
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setAutoFillBackground(true);
+}
+
+void CellViewport::setBackColor(const QColor& color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+    canvas_->setBackColor(color);
+}
+
+int CellViewport::placedCanvasTop() const {
+    return contentsRect().height() / 2 - metrics_.cellHeight() / 2 -
+           (doc_.state.CurrentLine - 1) * doc_.RowPitch();
+}
+
+void CellViewport::placeCanvas() {
+    canvas_->setGeometry(0, placedCanvasTop(), clip_->width(), canvas_->height());
+}
+
+void CellViewport::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    clip_->setGeometry(contentsRect());
+    placeCanvas();
+}
+
+void CellViewport::mousePressEvent(QMouseEvent*) { canvas_->setFocus(Qt::MouseFocusReason); }
+
+} // namespace utamark

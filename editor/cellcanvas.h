@@ -1,0 +1,95 @@
+#pragma once
+// The standard view: the viewport Picture2 and, inside it, the canvas Picture1 on which the
+// cells are drawn as records, one row per line, with the cursor frame around the current cell.
+// The canvas never moves sideways; it moves up and down so that the current line stays centred.
+
+#include "lyrics/document.h"
+
+#include <QFrame>
+#include <QWidget>
+#include <vector>
+
+namespace utamark {
+
+class FontCellMetrics;
+
+// The cursor frame: a rectangle with a border 3 pixels wide, lying on the current cell.
+class CursorFrame final : public QWidget {
+    Q_OBJECT
+public:
+    explicit CursorFrame(QWidget* parent);
+    void setColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor color_;
+};
+
+class CellCanvas final : public QWidget {
+    Q_OBJECT
+public:
+    CellCanvas(const LyricsDocument& doc, const FontCellMetrics& metrics, QWidget* parent);
+
+    // After the cells were rebuilt: re-index the rows, take the height of all lines, repaint.
+    void documentChanged();
+    // One cell's look changed (its tag colour, say): repaint just that cell.
+    void cellChanged(int index);
+
+    QRect cellRect(int index) const;
+    // The cell under a point of the canvas, or 0.
+    int cellAt(QPoint point) const;
+    void setBackColor(const QColor& color);
+    CursorFrame* cursorFrame() const { return cursor_; }
+    // Moves the cursor frame onto the current cell.
+    void PlaceCursor();
+
+signals:
+    // A mouse button was pressed on a cell and released.
+    void cellClicked(int index, Qt::MouseButton button);
+    void keyDown(int key, bool autoRepeat);
+    // One wheel step; towardUser is a turn towards the user.
+    void wheelStep(bool towardUser);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    const LyricsDocument& doc_;
+    const FontCellMetrics& metrics_;
+    CursorFrame* cursor_;
+    std::vector<int> rowFirst_; // first cell of each row, and LastCell + 1 at the end
+    int pressedCell_ = 0;
+    bool wheelBusy_ = false;
+    int wheelRemainder_ = 0;
+};
+
+// Picture2: clips the canvas and keeps the current line in the middle.
+class CellViewport final : public QFrame {
+    Q_OBJECT
+public:
+    CellViewport(const LyricsDocument& doc, const FontCellMetrics& metrics, QWidget* parent);
+    CellCanvas* canvas() const { return canvas_; }
+    // The canvas's top within the inner area by the placement rule for the current line.
+    int placedCanvasTop() const;
+    void placeCanvas();
+    void setBackColor(const QColor& color);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    const LyricsDocument& doc_;
+    const FontCellMetrics& metrics_;
+    QWidget* clip_; // the inner area: the canvas is cut off at the border
+    CellCanvas* canvas_;
+};
+
+} // namespace utamark

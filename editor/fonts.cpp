@@ -1,0 +1,41 @@
+#include "editor/fonts.h"
+
+namespace utamark {
+
+void InstallFontSubstitutes() {
+    const QStringList gothic = {"IPAGothic", "IPAexGothic", "Noto Sans CJK JP", "Noto Sans Mono CJK JP"};
+    const QStringList proportional = {"IPAPGothic", "IPAexGothic", "Noto Sans CJK JP", "IPAGothic"};
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothic);
+    QFont::insertSubstitutions(QStringLiteral("MS Gothic"), gothic);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), proportional);
+    QFont::insertSubstitutions(QStringLiteral("MS PGothic"), proportional);
+    QFont::insertSubstitutions(QStringLiteral("MS UI Gothic"), proportional);
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), {"IPAMincho", "Noto Serif CJK JP"});
+}
+
+QFont CellFont(const QString& family, int pointSize) {
+    QFont f(family);
+    f.setPointSize(pointSize > 0 ? pointSize : 16);
+    f.setBold(true);
+    return f;
+}
+
+FontCellMetrics::FontCellMetrics() : metrics_(font_) { setFont(CellFont(QString(), 16)); }
+
+void FontCellMetrics::setFont(const QFont& font) {
+    font_ = font;
+    metrics_ = QFontMetrics(font_);
+    height_ = metrics_.height() + 2 * kPadding;
+    widths_.clear();
+}
+
+int FontCellMetrics::cellWidth(const QString& caption) const {
+    auto it = widths_.constFind(caption);
+    if (it != widths_.constEnd())
+        return *it;
+    const int w = metrics_.horizontalAdvance(caption) + 2 * kPadding;
+    widths_.insert(caption, w);
+    return w;
+}
+
+} // namespace utamark

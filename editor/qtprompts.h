@@ -1,0 +1,32 @@
+#pragma once
+// Prompts shown with Qt's message boxes and dialogs.
+
+#include "editor/prompts.h"
+
+#include <QStringList>
+
+class QWidget;
+
+namespace utamark {
+
+// "desc|pattern;pattern|…" as Qt name filters. The description stays as written; the patterns
+// follow it in the form Qt reads, and the dialog hides them again.
+QStringList QtNameFilters(const QString& filter);
+
+class QtPrompts final : public Prompts {
+public:
+    explicit QtPrompts(QWidget* parent) : parent_(parent) {}
+    void setParentWidget(QWidget* parent) { parent_ = parent; }
+    PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
+                         PromptButtons buttons) override;
+    QString openFileName(const QString& start, const QString& filter) override;
+    QString saveFileName(const QString& proposed, const QString& filter,
+                         bool askBeforeReplacing) override;
+    std::optional<QColor> color(const QColor& initial) override;
+    QString folder(const QString& start, const QString& caption) override;
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace utamark

@@ -1,0 +1,63 @@
+#pragma once
+// Prompts for tests: records every box and dialog and answers from a script.
+
+#include "editor/prompts.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+
+namespace utamark::test {
+
+class ScriptedPrompts final : public Prompts {
+public:
+    struct Box {
+        PromptIcon icon;
+        QString title;
+        QString text;
+        PromptButtons buttons;
+    };
+    struct FileDialog {
+        bool save;
+        QString start;
+        QString filter;
+        bool askBeforeReplacing;
+    };
+
+    QList<Box> boxes;
+    QList<FileDialog> dialogs;
+    std::deque<PromptAnswer> answers;   // for message boxes; OK / Cancel when empty
+    std::deque<QString> fileNames;      // for file dialogs; "" (cancel) when empty
+
+    PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
+                         PromptButtons buttons) override {
+        boxes.append({icon, title, text, buttons});
+        if (answers.empty())
+            return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+        const PromptAnswer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    QString openFileName(const QString& start, const QString& filter) override {
+        dialogs.append({false, start, filter, false});
+        return next();
+    }
+    QString saveFileName(const QString& proposed, const QString& filter,
+                         bool askBeforeReplacing) override {
+        dialogs.append({true, proposed, filter, askBeforeReplacing});
+        return next();
+    }
+    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
+    QString folder(const QString&, const QString&) override { return next(); }
+
+private:
+    QString next() {
+        if (fileNames.empty())
+            return QString();
+        QString f = fileNames.front();
+        fileNames.pop_front();
+        return f;
+    }
+};
+
+} // namespace utamark::test

@@ -1,0 +1,285 @@
+#include "common/scriptedprompts.h"
+#include "editor/cellcanvas.h"
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/textview.h"
+#include "lyrics/writer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace utamark;
+
+namespace {
+
+// A main window on a settings file in a fresh folder, started up and shown.
+struct Editor {
+    QTemporaryDir dir;
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Editor(QString settingsPath = QString()) {
+        if (settingsPath.isEmpty())
+            settingsPath = dir.filePath(QStringLiteral("utamark.ini"));
+        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts, settingsPath);
+        window->startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Puts text into the text view and comes back to the cells.
+    void load(const QString& text) {
+        window->selectView(ViewMode::Text);
+        window->textBox()->setPlainText(text);
+        window->selectView(ViewMode::Standard);
+    }
+
+    QString cells() const {
+        QStringList out;
+        for (int i = 1; i <= doc.state.LastCell; ++i)
+            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
+        return out.join(QStringLiteral(" | "));
+    }
+
+    QPoint centreOf(int cell) const { return window->canvas()->cellRect(cell).center(); }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+
+    void startsWithOneEmptyLine() {
+        Editor e;
+        QCOMPARE(e.doc.state.LastCell, 1);
+        QCOMPARE(e.doc.state.LineCount, 1);
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.doc.obj[1].Caption, QStringLiteral("↓"));
+        QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
+        QVERIFY(e.window->canvas()->cursorFrame()->isVisible());
+        QVERIFY(!e.window->textBox()->isVisible());
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - 無題.kra"));
+        QVERIFY(e.window->findChild<QPushButton*>("Option1")->isChecked());
+        QVERIFY(!e.window->action("Toolbar1Button10")->isEnabled());
+        QVERIFY(!e.doc.state.Modified);
+        QCOMPARE(readAll(e.dir.filePath("utamark.ini")),
+                 readAll(QStringLiteral(UTAMARK_SOURCE_DIR "/tests/settings/data/default-utamark.ini")));
+        QCOMPARE(e.settings, DefaultSettings());
+    }
+
+    void unreadableSettingsFileStillGivesUsableSettings() {
+        QTemporaryDir folder; // a folder where the file should be: neither read nor created
+        Editor e(folder.path());
+        QCOMPARE(e.settings.EditFontSize, std::int16_t(16));
+        QCOMPARE(e.settings.ViewBackColor, DefaultSettings().ViewBackColor);
+        QVERIFY(e.metrics.cellHeight() > 10);
+    }
+
+    void settingsFromTheFileStyleTheViews() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s = DefaultSettings();
+        s.ViewBackColor = 0x00FF00;  // green
+        s.CursorColor = 0xFF0000;    // blue
+        s.TextFontSize = 20;
+        s.StartupSize = QStringLiteral("800x600");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("10\r\n5\r\nx\r\n16\r\n1\r\n2\r\n3\r\n4\r\n16711680\r\n0\r\n65280\r\n"
+                           "y\r\n20\r\n"));
+        f.close();
+        Editor e(path);
+        QCOMPARE(e.window->canvas()->palette().color(QPalette::Window), QColor(0, 255, 0));
+        QCOMPARE(e.window->textBox()->font().pointSize(), 20);
+        QCOMPARE(e.settings.NoTagColor, 1);
+        QCOMPARE(e.doc.obj[1].BackColor, 1); // the one cell takes the file's colour
+        QCOMPARE(e.settings.StartupSize, QStringLiteral("640x480")); // line 22 was not in the file
+    }
+
+    void typedCharacterBecomesItsOwnCellAndTagsStay() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]"));
+        e.window->selectView(ViewMode::Text);
+        LyricsTextEdit* text = e.window->textBox();
+        QTextCursor c = text->textCursor();
+        c.setPosition(11); // after あ
+        text->setTextCursor(c);
+        QTest::keyClicks(text, QStringLiteral("x"));
+        QVERIFY(e.doc.state.Modified);
+        e.window->selectView(ViewMode::Standard);
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | x | [00:02:00]い | [00:03:00]↓"));
+        // The caret stood after "x": its line is line 1, so the first cell of it is current.
+        QCOMPARE(e.doc.state.CurrentLine, 1);
+    }
+
+    void roundTripKeepsCellsAndResetsColours() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あい[00:02:00]\n\nＡＢＣ[00:03:00]う"));
+        const QString before = e.cells();
+        e.doc.obj[1].BackColor = e.settings.NewTagColor;
+        e.doc.obj[3].BackColor = e.settings.ErrorTagColor;
+        e.window->selectView(ViewMode::Text);
+        QCOMPARE(e.window->textBox()->text(), QStringLiteral("[00:01:00]あい[00:02:00]\n\nABC[00:03:00]う"));
+        e.window->selectView(ViewMode::Standard);
+        QCOMPARE(e.cells(), before);
+        QCOMPARE(e.doc.obj[1].BackColor, e.settings.TagColor);
+        QCOMPARE(e.doc.obj[3].BackColor, e.settings.TagColor);
+        QCOMPARE(e.doc.obj[2].BackColor, e.settings.NoTagColor);
+    }
+
+    void currentCellSurvivesTheRoundTrip() {
+        Editor e;
+        e.load(QStringLiteral("あ[00:01:00]い\nう[00:02:00]え\nお"));
+        e.window->goToCellAndPlace(5); // え, tagged, in line 2
+        e.window->selectView(ViewMode::Text);
+        QCOMPARE(e.window->textBox()->textCursor().selectedText(), QStringLiteral("[00:02:00]"));
+        e.window->selectView(ViewMode::Standard);
+        QCOMPARE(e.doc.state.CursorIndex, 5);
+        QCOMPARE(e.doc.state.CurrentLine, 2);
+    }
+
+    void choosingTheActiveViewAgainDoesNothing() {
+        Editor e;
+        e.load(QStringLiteral("あい"));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("edited"));
+        e.window->action("mnuTextView")->trigger();
+        QCOMPARE(e.window->textBox()->text(), QStringLiteral("edited"));
+        QCOMPARE(e.window->activeView(), ViewMode::Text);
+        e.window->findChild<QPushButton*>("Option2")->click();
+        QCOMPARE(e.window->textBox()->text(), QStringLiteral("edited"));
+        QVERIFY(e.window->findChild<QPushButton*>("Option2")->isChecked());
+    }
+
+    void viewShortcutsSwitch() {
+        Editor e;
+        QApplication::setActiveWindow(e.window.get());
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_F2, Qt::ControlModifier);
+        QCOMPARE(e.window->activeView(), ViewMode::Text);
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_F1, Qt::ControlModifier);
+        QCOMPARE(e.window->activeView(), ViewMode::Standard);
+    }
+
+    void clickThreeLinesBelowMovesTheRowsThreePitches() {
+        Editor e;
+        e.load(QStringLiteral("あ\nい\nう\nえ[00:04:00]お\nか"));
+        QSignalSpy seeks(e.window.get(), &MainWindow::seekToTagRequested);
+        CellCanvas* canvas = e.window->canvas();
+        const int top = canvas->y();
+        const int pitch = e.doc.RowPitch();
+        const int cell = 8; // お, tagged, line 4
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, e.centreOf(cell));
+        QCOMPARE(e.doc.state.CursorIndex, cell);
+        QCOMPARE(e.doc.state.CurrentLine, 4);
+        QCOMPARE(canvas->y(), top - 3 * pitch);
+        QCOMPARE(canvas->cursorFrame()->geometry(), canvas->cellRect(cell));
+        QCOMPARE(seeks.count(), 1);
+        QCOMPARE(seeks.at(0).at(0).toString(), QStringLiteral("[00:04:00]"));
+        // The clicked row is centred in the viewport.
+        const int rowMiddle = canvas->y() + e.doc.obj[cell].Top + e.doc.obj[cell].Height / 2;
+        QVERIFY(std::abs(rowMiddle - canvas->parentWidget()->height() / 2) <= 1);
+
+        // A right click makes a cell current without moving the player; same line, same rows.
+        QTest::mouseClick(canvas, Qt::RightButton, {}, e.centreOf(7));
+        QCOMPARE(e.doc.state.CursorIndex, 7);
+        QCOMPARE(canvas->y(), top - 3 * pitch);
+        QCOMPARE(seeks.count(), 1);
+    }
+
+    void resizingKeepsTheCurrentRowCentred() {
+        Editor e;
+        e.load(QStringLiteral("あ\nい\nう"));
+        e.window->goToCellAndPlace(5);
+        e.window->resize(e.window->width(), e.window->height() + 100);
+        QTRY_COMPARE(e.window->canvas()->y(), e.window->viewport()->placedCanvasTop());
+    }
+
+    void windowCannotBeMadeTooSmall() {
+        Editor e;
+        e.window->resize(100, 100);
+        QVERIFY(e.window->width() >= 620);
+        QVERIFY(e.window->height() >= 237);
+    }
+
+    void clickInATagSelectsItAndAsksToSeek() {
+        Editor e;
+        e.load(QStringLiteral("あ[00:12:34]い"));
+        e.window->selectView(ViewMode::Text);
+        QSignalSpy seeks(e.window.get(), &MainWindow::seekToTagRequested);
+        LyricsTextEdit* text = e.window->textBox();
+        QTextCursor c = text->textCursor();
+        c.setPosition(4);
+        const QPoint at = text->cursorRect(c).center();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(text->textCursor().selectedText(), QStringLiteral("[00:12:34]"));
+        QCOMPARE(seeks.count(), 1);
+        QCOMPARE(seeks.at(0).at(0).toString(), QStringLiteral("[00:12:34]"));
+    }
+
+    void popupMenuFollowsTheSelectionAndLeavesModifiedAlone() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あい"));
+        e.window->selectView(ViewMode::Text);
+        LyricsTextEdit* text = e.window->textBox();
+        QMenu* menu = text->popupMenu();
+        const auto enabled = [menu](const char* name) {
+            return menu->findChild<QAction*>(QString::fromLatin1(name))->isEnabled();
+        };
+        text->setSelection({0, 10});
+        text->updatePopupMenu();
+        for (const char* name : {"mnuRightAdjTag", "mnuCut", "mnuCopy", "mnuDelete", "mnuPaste", "mnuAllSelect"})
+            QVERIFY2(enabled(name), name);
+        text->setSelection({10, 0});
+        text->updatePopupMenu();
+        QVERIFY(!enabled("mnuRightAdjTag") && !enabled("mnuCut") && !enabled("mnuCopy"));
+        QVERIFY(enabled("mnuPaste") && enabled("mnuAllSelect"));
+        QVERIFY(!menu->findChild<QAction*>("mnuUndo")->isVisible());
+
+        e.doc.state.Modified = false;
+        text->setSelection({0, 10});
+        text->cutToClipboard();
+        QCOMPARE(text->text(), QStringLiteral("あい"));
+        text->setSelection({1, 1});
+        text->pasteFromClipboard();
+        QCOMPARE(text->text(), QStringLiteral("あ[00:01:00]"));
+        QCOMPARE(text->selection(), (TextSelection{11, 0}));
+        QVERIFY(!e.doc.state.Modified);
+    }
+
+    void anyKeyReleasedInTheTextMarksModified() {
+        Editor e;
+        e.window->selectView(ViewMode::Text);
+        QVERIFY(!e.doc.state.Modified);
+        QTest::keyClick(e.window->textBox(), Qt::Key_Left);
+        QVERIFY(e.doc.state.Modified);
+    }
+
+    void tagToolsAreEnabledInBothViews() {
+        Editor e;
+        for (ViewMode v : {ViewMode::Text, ViewMode::Standard}) {
+            e.window->selectView(v);
+            for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8",
+                                     "mnuTagDel", "mnuTagChk", "mnuTagAdj"})
+                QVERIFY2(e.window->action(name)->isEnabled(), name);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
