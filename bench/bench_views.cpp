@@ -1,0 +1,121 @@
+// Switching between the cell view and the text view on a 32,767-cell document, and what a key
+// or a click in the cell view costs, measured with real widgets on the offscreen platform.
+
+#include "editor/cellcanvas.h"
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/prompts.h"
+#include "editor/textview.h"
+#include "lyrics/timetag.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+using namespace utamark;
+
+namespace {
+
+class NoPrompts final : public Prompts {
+public:
+    PromptAnswer message(PromptIcon, const QString&, const QString&, PromptButtons) override {
+        return PromptAnswer::Cancel;
+    }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, bool) override { return {}; }
+    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
+    QString folder(const QString&, const QString&) override { return {}; }
+};
+
+QString lyrics(int cells) {
+    const QString kana = QStringLiteral("あいうえおかきくけこさしすせそ夢空心");
+    QString text;
+    int made = 0, ms = 0, line = 0;
+    while (made < cells) {
+        const int length = 8 + (line++ * 7) % 13;
+        for (int k = 0; k < length && made < cells - 1; ++k, ++made)
+            text += MsecToTag(ClampTagMsec(ms += 170)) + kana[made % kana.size()];
+        text += MsecToTag(ClampTagMsec(ms += 400));
+        if (++made < cells)
+            text += u'\n';
+    }
+    return text;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    NoPrompts prompts;
+    MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
+
+    Fixture() {
+        window.startUp();
+        window.show();
+        window.selectView(ViewMode::Text);
+        window.textBox()->setPlainText(lyrics(32767));
+        window.selectView(ViewMode::Standard);
+        QApplication::processEvents();
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void BM_StandardToText(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        f.window.selectView(ViewMode::Text);
+        QApplication::processEvents(); // includes the repaint
+        state.PauseTiming();
+        f.window.selectView(ViewMode::Standard);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = f.doc.state.LastCell;
+}
+BENCHMARK(BM_StandardToText)->Unit(benchmark::kMillisecond);
+
+void BM_TextToStandard(benchmark::State& state) {
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.window.selectView(ViewMode::Text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        f.window.selectView(ViewMode::Standard);
+        QApplication::processEvents();
+    }
+    state.counters["cells"] = f.doc.state.LastCell;
+}
+BENCHMARK(BM_TextToStandard)->Unit(benchmark::kMillisecond);
+
+// A click on a cell in another line: the rows move and the cursor frame follows.
+void BM_ClickOnACell(benchmark::State& state) {
+    Fixture& f = fixture();
+    CellCanvas* canvas = f.window.canvas();
+    int cell = 20000;
+    for (auto _ : state) {
+        cell = cell == 20000 ? 20040 : 20000;
+        f.window.goToCellAndPlace(cell);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellRect(cell).center());
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_ClickOnACell)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    InstallFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
