@@ -1,0 +1,134 @@
+#include "editor/tagentry.h"
+
+#include "lyrics/timetag.h"
+
+namespace utamark {
+
+int TagKeyFromQt(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Backspace: return vk::Back;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vk::Return;
+    case Qt::Key_Space: return vk::Space;
+    case Qt::Key_Left: return vk::Left;
+    case Qt::Key_Up: return vk::Up;
+    case Qt::Key_Right: return vk::Right;
+    case Qt::Key_Down: return vk::Down;
+    case Qt::Key_Delete: return vk::Delete;
+    default: return 0;
+    }
+}
+
+void TagKeys::tagStep() {
+    const int c = doc_.state.CursorIndex;
+    const QString shown = currentTimeText ? currentTimeText() : QStringLiteral("00:00:00");
+    const int t = ClampTagMsec(std::int64_t(TagToMsec(u'[' + shown + u']')) +
+                               doc_.settings().InputCorrection);
+    doc_.obj[c].ToolTipText = MsecToTag(t);
+    doc_.obj[c].BackColor = doc_.settings().NewTagColor;
+    if (cellChanged)
+        cellChanged(c);
+}
+
+void TagKeys::clearStep() {
+    const int c = doc_.state.CursorIndex;
+    doc_.obj[c].ToolTipText.clear();
+    doc_.obj[c].BackColor = doc_.settings().NoTagColor;
+    if (cellChanged)
+        cellChanged(c);
+}
+
+void TagKeys::seekStep() {
+    const QString& tag = doc_.obj[doc_.state.CursorIndex].ToolTipText;
+    if (!tag.isEmpty() && seekToTag)
+        seekToTag(tag);
+}
+
+void TagKeys::nextLine() {
+    for (int i = doc_.state.CursorIndex + 1; i <= doc_.state.LastCell; ++i) {
+        if (doc_.IsLineStart(i)) {
+            doc_.state.CursorIndex = i;
+            ++doc_.state.CurrentLine;
+            return;
+        }
+    }
+}
+
+int TagKeys::firstCellOfLine(int index) const {
+    while (index > 1 && !doc_.IsLineStart(index))
+        --index;
+    return std::max(index, 1);
+}
+
+void TagKeys::HandleTagKey(int key) {
+    EditState& s = doc_.state;
+    if (s.LastCell < 1)
+        return;
+    s.CursorIndex = std::clamp(s.CursorIndex, 1, s.LastCell);
+    switch (key) {
+    case vk::Back:
+        clearStep();
+        if (s.CursorIndex < 2) {
+            if (seekTo)
+                seekTo(0.0);
+        } else {
+            --s.CursorIndex;
+            if (doc_.IsLineEnd(s.CursorIndex))
+                --s.CurrentLine;
+            seekStep();
+        }
+        s.Modified = true;
+        break;
+    case vk::Return:
+        tagStep();
+        nextLine();
+        seekStep();
+        s.Modified = true;
+        break;
+    case vk::Space:
+        tagStep();
+        if (doc_.IsLineEnd(s.CursorIndex) && s.CurrentLine != s.LineCount)
+            ++s.CurrentLine;
+        s.Modified = true;
+        if (s.CursorIndex < s.LastCell)
+            ++s.CursorIndex;
+        break;
+    case vk::Left:
+        if (s.CursorIndex < 2)
+            break;
+        --s.CursorIndex;
+        if (doc_.IsLineEnd(s.CursorIndex))
+            --s.CurrentLine;
+        seekStep();
+        break;
+    case vk::Up:
+        if (s.CurrentLine < 2)
+            break;
+        s.CursorIndex = firstCellOfLine(firstCellOfLine(s.CursorIndex) - 1);
+        --s.CurrentLine;
+        seekStep();
+        break;
+    case vk::Right:
+        if (s.CursorIndex >= s.LastCell)
+            break;
+        ++s.CursorIndex;
+        if (doc_.IsLineEnd(s.CursorIndex - 1))
+            ++s.CurrentLine;
+        seekStep();
+        break;
+    case vk::Down:
+        if (s.CurrentLine >= s.LineCount)
+            break;
+        nextLine();
+        seekStep();
+        break;
+    case vk::Delete:
+        clearStep();
+        s.Modified = true;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace utamark

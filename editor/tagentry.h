@@ -1,0 +1,55 @@
+#pragma once
+// Tag entry by keyboard: while the media plays, a key stores the time the current-time label
+// shows into the current cell and moves on; the other keys move through the cells and take
+// the player to the tag of the cell reached.
+
+#include "lyrics/document.h"
+
+#include <QString>
+#include <functional>
+
+namespace utamark {
+
+// The key codes the tag keys are known by.
+namespace vk {
+inline constexpr int Back = 8;
+inline constexpr int Return = 13;
+inline constexpr int Space = 32;
+inline constexpr int Left = 37;
+inline constexpr int Up = 38;
+inline constexpr int Right = 39;
+inline constexpr int Down = 40;
+inline constexpr int Delete = 46;
+} // namespace vk
+
+// The code of a Qt key among the tag keys, or 0.
+int TagKeyFromQt(int qtKey);
+
+class TagKeys {
+public:
+    explicit TagKeys(LyricsDocument& doc) : doc_(doc) {}
+
+    // What the current-time label shows ("mm:ss:cc"): the time a tag key stores.
+    std::function<QString()> currentTimeText;
+    // Moves the player to a tag's time; an empty tag moves nothing.
+    std::function<void(const QString& tag)> seekToTag;
+    // Moves the player to a time in seconds.
+    std::function<void(double seconds)> seekTo;
+    // A cell's tag or colour changed.
+    std::function<void(int index)> cellChanged;
+
+    // Acts on one key; other codes do nothing. CurrentLine follows every move: the view places
+    // its rows from it.
+    void HandleTagKey(int key);
+
+private:
+    void tagStep();
+    void clearStep();
+    void seekStep();
+    void nextLine();
+    int firstCellOfLine(int index) const;
+
+    LyricsDocument& doc_;
+};
+
+} // namespace utamark

@@ -1,0 +1,185 @@
+#include "editor/tagentry.h"
+#include "lyrics/reader.h"
+
+#include <QTest>
+
+using namespace utamark;
+
+namespace {
+
+// A document, a label time and a record of what the keys asked of the player.
+struct Keys {
+    Settings settings = DefaultSettings();
+    FixedCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    TagKeys keys{doc};
+    QString label = QStringLiteral("00:00:00");
+    QStringList seeks; // tags, or "0" for a seek to the start
+
+    explicit Keys(const QString& text) {
+        LoadLyricsText(doc, text);
+        keys.currentTimeText = [this] { return label; };
+        keys.seekToTag = [this](const QString& tag) { seeks << tag; };
+        keys.seekTo = [this](double s) { seeks << QString::number(s); };
+    }
+    void at(int cell) { doc.GoToCell(cell); }
+    const Cell& cell(int i) const { return doc.obj[i]; }
+};
+
+} // namespace
+
+class TagEntryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void spaceStoresTheLabelTimeWithTheCorrection_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("correction");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("earlier by 200 ms") << "00:12:34" << -200 << "[00:12:14]";
+        QTest::newRow("clamped at zero") << "00:00:10" << -500 << "[00:00:00]";
+        QTest::newRow("clamped at the largest tag") << "99:59:90" << 500 << "[99:59:99]";
+        QTest::newRow("unreadable label stores the correction") << "100:00:00" << 300 << "[00:00:30]";
+    }
+    void spaceStoresTheLabelTimeWithTheCorrection() {
+        QFETCH(QString, label);
+        QFETCH(int, correction);
+        QFETCH(QString, tag);
+        Keys k(QStringLiteral("あい"));
+        k.settings.InputCorrection = std::int16_t(correction);
+        k.label = label;
+        k.keys.HandleTagKey(vk::Space);
+        QCOMPARE(k.cell(1).ToolTipText, tag);
+        QCOMPARE(k.cell(1).BackColor, k.settings.NewTagColor);
+        QCOMPARE(k.doc.state.CursorIndex, 2);
+        QVERIFY(k.seeks.isEmpty());
+        QVERIFY(k.doc.state.Modified);
+    }
+
+    void spaceOnALineEndMovesToTheNextLine() {
+        Keys k(QStringLiteral("あ\nい"));
+        k.at(2);
+        k.label = QStringLiteral("00:01:00");
+        k.keys.HandleTagKey(vk::Space);
+        QCOMPARE(k.cell(2).ToolTipText, QStringLiteral("[00:01:00]"));
+        QCOMPARE(k.doc.state.CursorIndex, 3);
+        QCOMPARE(k.doc.state.CurrentLine, 2);
+    }
+
+    void spaceOnTheLastCellStays() {
+        Keys k(QStringLiteral("あ\nい"));
+        k.at(4);
+        k.keys.HandleTagKey(vk::Space);
+        QCOMPARE(k.cell(4).ToolTipText, QStringLiteral("[00:00:00]"));
+        QCOMPARE(k.doc.state.CursorIndex, 4);
+        QCOMPARE(k.doc.state.CurrentLine, 2);
+    }
+
+    void spaceOnAnArrowInsideALineStaysInTheLine() {
+        Keys k(QStringLiteral("あ↓い\nう"));
+        k.at(2);
+        k.keys.HandleTagKey(vk::Space);
+        QCOMPARE(k.doc.state.CursorIndex, 3);
+        QCOMPARE(k.doc.state.CurrentLine, 1);
+    }
+
+    void enterTagsAndJumpsToTheNextLine() {
+        Keys k(QStringLiteral("あいう\n[00:09:00]え"));
+        k.at(1);
+        k.label = QStringLiteral("00:02:00");
+        k.keys.HandleTagKey(vk::Return);
+        QCOMPARE(k.cell(1).ToolTipText, QStringLiteral("[00:02:00]"));
+        QCOMPARE(k.cell(2).ToolTipText, QString()); // the rest of the line is left alone
+        QCOMPARE(k.doc.state.CursorIndex, 5);
+        QCOMPARE(k.doc.state.CurrentLine, 2);
+        QCOMPARE(k.seeks, QStringList{"[00:09:00]"});
+        // On the last line there is no next line: it seeks to the tag just entered.
+        k.keys.HandleTagKey(vk::Return);
+        QCOMPARE(k.doc.state.CursorIndex, 5);
+        QCOMPARE(k.seeks.last(), QStringLiteral("[00:02:00]"));
+    }
+
+    void backspaceClearsAndStepsBack() {
+        Keys k(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う[00:04:00]え[00:05:00]お"));
+        k.at(5);
+        k.keys.HandleTagKey(vk::Back);
+        QCOMPARE(k.cell(5).ToolTipText, QString());
+        QCOMPARE(k.cell(5).BackColor, k.settings.NoTagColor);
+        QCOMPARE(k.doc.state.CursorIndex, 4);
+        QCOMPARE(k.seeks, QStringList{"[00:04:00]"});
+        QVERIFY(k.doc.state.Modified);
+        k.at(1);
+        k.keys.HandleTagKey(vk::Back);
+        QCOMPARE(k.cell(1).ToolTipText, QString());
+        QCOMPARE(k.doc.state.CursorIndex, 1);
+        QCOMPARE(k.seeks.last(), QStringLiteral("0"));
+    }
+
+    void backspaceOntoALineEndStepsBackALine() {
+        Keys k(QStringLiteral("あ\nい"));
+        k.at(3);
+        k.keys.HandleTagKey(vk::Back);
+        QCOMPARE(k.doc.state.CursorIndex, 2);
+        QCOMPARE(k.doc.state.CurrentLine, 1);
+    }
+
+    void deleteClearsWithoutMovingOrSeeking() {
+        Keys k(QStringLiteral("[00:01:00]あ[00:02:00]い"));
+        k.at(2);
+        k.keys.HandleTagKey(vk::Delete);
+        QCOMPARE(k.cell(2).ToolTipText, QString());
+        QCOMPARE(k.doc.state.CursorIndex, 2);
+        QVERIFY(k.seeks.isEmpty());
+        QVERIFY(k.doc.state.Modified);
+    }
+
+    // Cells あ い ↓ う ↓ え お ↓ are 1–8; lines start at 1, 4 and 6.
+    void movesThroughTheCells_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("line");
+        QTest::newRow("up from 7") << 7 << vk::Up << 4 << 2;
+        QTest::newRow("up from 6") << 6 << vk::Up << 4 << 2;
+        QTest::newRow("up from 5") << 5 << vk::Up << 1 << 1;
+        QTest::newRow("up on line 1") << 2 << vk::Up << 2 << 1;
+        QTest::newRow("down from 2") << 2 << vk::Down << 4 << 2;
+        QTest::newRow("down on the last line") << 7 << vk::Down << 7 << 3;
+        QTest::newRow("right over a line end") << 3 << vk::Right << 4 << 2;
+        QTest::newRow("right on the last cell") << 8 << vk::Right << 8 << 3;
+        QTest::newRow("left onto a line end") << 4 << vk::Left << 3 << 1;
+        QTest::newRow("left on cell 1") << 1 << vk::Left << 1 << 1;
+        QTest::newRow("other keys") << 5 << 65 << 5 << 2;
+    }
+    void movesThroughTheCells() {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, cell);
+        QFETCH(int, line);
+        Keys k(QStringLiteral("あい\nう\nえお"));
+        k.at(from);
+        k.keys.HandleTagKey(key);
+        QCOMPARE(k.doc.state.CursorIndex, cell);
+        QCOMPARE(k.doc.state.CurrentLine, line);
+        QVERIFY(!k.doc.state.Modified);
+    }
+
+    void movesSeekToTheTagReached() {
+        Keys k(QStringLiteral("あ[00:01:00]い\n[00:02:00]う"));
+        k.at(1);
+        k.keys.HandleTagKey(vk::Right);
+        k.keys.HandleTagKey(vk::Down);
+        k.keys.HandleTagKey(vk::Up);
+        QCOMPARE(k.seeks, (QStringList{"[00:01:00]", "[00:02:00]"})); // あ has no tag: no seek
+    }
+
+    void qtKeysMapToTagKeys() {
+        QCOMPARE(TagKeyFromQt(Qt::Key_Space), vk::Space);
+        QCOMPARE(TagKeyFromQt(Qt::Key_Enter), vk::Return);
+        QCOMPARE(TagKeyFromQt(Qt::Key_Return), vk::Return);
+        QCOMPARE(TagKeyFromQt(Qt::Key_Backspace), vk::Back);
+        QCOMPARE(TagKeyFromQt(Qt::Key_A), 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TagEntryTest)
+#include "tst_tagentry.moc"
