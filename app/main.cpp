@@ -2,6 +2,8 @@
 
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "files/filecommands.h"
 #include "editor/qtprompts.h"
 #include "settings/settingsfile.h"
 
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
     QtPrompts prompts(nullptr);
     MainWindow window(settings, document, metrics, prompts, SettingsFilePath());
     prompts.setParentWidget(&window);
+    PlaybackController playback(window, MediaPlayer::Output::Real);
+    FileCommands files(window, playback);
 
     const QStringList args = QApplication::arguments();
     window.startUp(args.size() > 1 ? args[1] : QString());

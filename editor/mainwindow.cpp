@@ -9,12 +9,14 @@
 #include "files/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "player/transportpanel.h"
 #include "settings/settingsfile.h"
 #include "settings/startupsize.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QFrame>
 #include <QMenu>
@@ -210,9 +212,7 @@ void MainWindow::buildCentralArea() {
     central_->installEventFilter(this);
     setCentralWidget(central_);
 
-    frame1_ = new QFrame(central_);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setFrameStyle(QFrame::NoFrame);
+    frame1_ = new TransportPanel(central_);
 
     viewButtons_ = new QButtonGroup(this);
     viewButtons_->setExclusive(true);
@@ -250,7 +250,8 @@ void MainWindow::buildCentralArea() {
 void MainWindow::layoutCentralArea() {
     const int w = central_->width();
     const int h = central_->height();
-    frame1_->setGeometry(-px(120), 0, w + px(200), kFrameHeight);
+    frame1_->move(-px(120), 0);
+    frame1_->stretchToWindow(w, frameGeometry().width());
     const QRect view(0, kViewTop, w, std::max(0, h - kViewTop));
     viewport_->setGeometry(view);
     text_->setGeometry(view);
@@ -267,6 +268,16 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
         view_ == ViewMode::Standard)
         canvas_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (closeCheck && !closeCheck()) {
+        event->ignore();
+        return;
+    }
+    if (shutdown)
+        shutdown();
+    event->accept();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 
 #include <QMainWindow>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -24,6 +25,7 @@ class CellViewport;
 class FontCellMetrics;
 class LyricsTextEdit;
 class Prompts;
+class TransportPanel;
 
 enum class ViewMode { Standard, Text, Preview };
 
@@ -65,13 +67,18 @@ public:
     CellViewport* viewport() const { return viewport_; }
     CellCanvas* canvas() const { return canvas_; }
     LyricsTextEdit* textBox() const { return text_; }
-    QFrame* transportFrame() const { return frame1_; }
+    TransportPanel* transportPanel() const { return frame1_; }
     QToolBar* mainToolBar() const { return toolbar1_; }
     QAction* action(const char* name) const;
     Settings& settings() { return settings_; }
     LyricsDocument& document() { return doc_; }
     Prompts& prompts() { return prompts_; }
     const QString& settingsPath() const { return settingsPath_; }
+
+    // Asked when the window is about to close, whatever asked it to: false keeps it open.
+    std::function<bool()> closeCheck;
+    // Runs when the close goes ahead, while the window is still shown.
+    std::function<void()> shutdown;
 
     // The smallest outer size of the window, in pixels.
     static QSize minimumOuterSize();
@@ -84,6 +91,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -110,7 +118,7 @@ private:
     QToolBar* toolbar1_ = nullptr;
     QToolButton* tagRemoveButton_ = nullptr;
     QWidget* central_ = nullptr;
-    QFrame* frame1_ = nullptr;
+    TransportPanel* frame1_ = nullptr;
     QPushButton* option_[3] = {};
     QButtonGroup* viewButtons_ = nullptr;
     CellViewport* viewport_ = nullptr;

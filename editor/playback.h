@@ -1,0 +1,69 @@
+#pragma once
+// Playback in the editor: the one media player, the transport panel and the video window,
+// the transport commands, the position display, and the tag keys and wheel of the cell view.
+
+#include "player/mediaplayer.h"
+
+#include <QObject>
+#include <memory>
+
+namespace utamark {
+
+class MainWindow;
+class TagKeys;
+class TransportPanel;
+class VideoWindow;
+
+class PlaybackController final : public QObject {
+    Q_OBJECT
+public:
+    // The player plays through the sound device and shows video in the video window, or
+    // (for tests) without any output.
+    PlaybackController(MainWindow& window, MediaPlayer::Output output);
+    ~PlaybackController() override;
+
+    // The player; none once the window has shut down.
+    MediaPlayer* player() { return player_.get(); }
+    TransportPanel& panel();
+    VideoWindow& videoWindow() { return *video_; }
+
+    // The transport commands.
+    void play();
+    void pause();
+    void stop();
+    void rewind();
+    void fastForward();
+
+    // "Open media": asks for a file in the media folder and opens it.
+    void openMedia();
+    // Opens a media file and shows it in the panel; tells the user when it cannot be opened.
+    bool openMediaFile(const QString& path);
+
+    // Moves the player to a tag's time; an empty tag moves nothing.
+    void SeekToTag(const QString& tag);
+    // The focus goes where the keys of the active view are received.
+    void returnFocusToView();
+
+    // For a new document: the player is stopped and replaced by one without a file, the display
+    // cleared, the video window hidden and its toggle released and disabled.
+    void resetForNewDocument();
+    // At shutdown: the player goes before the video window it draws into, and is not replaced.
+    void shutdown();
+
+private:
+    void makePlayer();
+    void showPosition(double seconds);
+    void onCellKey(int key, bool autoRepeat);
+    void onWheelStep(bool towardUser);
+    void afterTagKey(int lineBefore);
+    void setVideoToggle(bool enabled, bool checked);
+
+    MainWindow& window_;
+    MediaPlayer::Output output_;
+    // The video window outlives the player that draws into it.
+    std::unique_ptr<VideoWindow> video_;
+    std::unique_ptr<MediaPlayer> player_;
+    std::unique_ptr<TagKeys> keys_;
+};
+
+} // namespace utamark

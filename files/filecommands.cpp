@@ -1,0 +1,227 @@
+#include "files/filecommands.h"
+
+#include "editor/cellcanvas.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/prompts.h"
+#include "editor/textview.h"
+#include "files/filenames.h"
+#include "files/sami.h"
+#include "lyrics/reader.h"
+#include "lyrics/writer.h"
+#include "settings/settingsfile.h"
+
+#include <QAction>
+
+namespace utamark {
+
+FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
+    : QObject(&window), window_(window), playback_(playback) {
+    const auto on = [this](const char* name, auto slot) {
+        if (QAction* a = window_.action(name))
+            connect(a, &QAction::triggered, this, slot);
+    };
+    on("mnuNewFile", [this] { newDocument(); });
+    on("Toolbar1Button1", [this] { newDocument(); });
+    on("mnuTextOpen", [this] { openLyrics(); });
+    on("Toolbar1Button3", [this] { openLyrics(); });
+    on("mnuSaveAs", [this] { saveOver(); });
+    on("mnuSaveKra", [this] { saveAsKra(); });
+    on("Toolbar1Button4", [this] { saveAsKra(); });
+    on("mnuSaveSAMI", [this] { exportSami(); });
+    on("mnuQuit", [this] { quit(); });
+    window_.closeCheck = [this] { return closeCheck(); };
+    window_.shutdown = [this] { shutdown(); };
+}
+
+QString FileCommands::documentText() const {
+    if (window_.activeView() == ViewMode::Text)
+        return ToCrLf(window_.textBox()->text()) + QStringLiteral("\r\n");
+    // Every line, the last one too, ends with the line break of its line-end cell.
+    const LyricsDocument& doc = window_.document();
+    QString text = CellsToText(doc);
+    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
+        text += QStringLiteral("\r\n");
+    return text;
+}
+
+bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding) {
+    TextFileWrite w = WriteTextFile(path, text, encoding);
+    if (!w.unencodable.isEmpty()) {
+        const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
+                                           "UTF-8で保存しますか？")
+                                .arg(w.unencodable);
+        if (window_.prompts().message(PromptIcon::Question, QStringLiteral("文字コード"), ask,
+                                      PromptButtons::YesNo) != PromptAnswer::Yes)
+            return false;
+        encoding = TextEncoding::Utf8;
+        w = WriteTextFile(path, text, encoding);
+    }
+    if (!w.ok) {
+        window_.prompts().message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
+                                  path + QStringLiteral("\n") + w.error, PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+bool FileCommands::saveTo(const QString& path) {
+    LyricsDocument& doc = window_.document();
+    TextEncoding encoding = doc.encoding;
+    if (!writeText(path, documentText(), encoding))
+        return false;
+    doc.encoding = encoding;
+    doc.state.Modified = false;
+    return true;
+}
+
+void FileCommands::focusCellsIfShown() {
+    if (window_.activeView() != ViewMode::Text)
+        window_.canvas()->setFocus(Qt::OtherFocusReason);
+}
+
+bool FileCommands::promptToSave() {
+    const EditState& s = window_.document().state;
+    if (!s.Modified)
+        return true;
+    const PromptAnswer a = window_.prompts().message(
+        PromptIcon::Question, QStringLiteral("内容が変更されています"),
+        RetFileName(s.LyricsPath) + QStringLiteral("は変更されています。保存しますか？"),
+        PromptButtons::YesNoCancel);
+    if (a == PromptAnswer::Cancel)
+        return false;
+    // A save that failed must not be followed by dropping the document.
+    return a == PromptAnswer::No || saveOver() != SaveResult::Failed;
+}
+
+void FileCommands::newDocument() {
+    if (!promptToSave())
+        return;
+    LyricsDocument& doc = window_.document();
+    doc.ClearCells();
+    doc.state = EditState{};
+    doc.state.LineCount = 0;
+    doc.state.CurrentLine = 0;
+    doc.encoding = TextEncoding::Cp932;
+    window_.textBox()->clear();
+    playback_.resetForNewDocument();
+    if (window_.activeView() == ViewMode::Text)
+        window_.enterTextView();
+    if (window_.activeView() == ViewMode::Standard)
+        window_.enterStandardView();
+    window_.setWindowTitle(WindowTitle(QString()));
+    doc.state.Modified = false;
+}
+
+void FileCommands::openLyrics() {
+    if (!promptToSave())
+        return;
+    const QString path = window_.prompts().openFileName(
+        window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+    if (path.isEmpty())
+        return;
+    openLyricsFile(path);
+}
+
+bool FileCommands::openLyricsFile(const QString& path) {
+    LyricsDocument& doc = window_.document();
+    const LoadResult r = LoadLyrics(doc, path);
+    if (r.status != FileStatus::Ok) {
+        const QString text = r.status == FileStatus::NotFound
+                                 ? kOpenFailedText
+                                 : path + QStringLiteral("\n") + r.error;
+        window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, text, PromptButtons::Ok);
+        return false;
+    }
+    doc.state.LyricsPath = path;
+    QString text = CellsToText(doc);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    window_.textBox()->setPlainText(text);
+    if (window_.activeView() == ViewMode::Standard)
+        window_.enterStandardView();
+    window_.PlaceCursor();
+    focusCellsIfShown();
+    window_.setWindowTitle(WindowTitle(path));
+    window_.SyncAdjustDialog();
+    CheckFile(path);
+    doc.state.Modified = false;
+    return true;
+}
+
+SaveResult FileCommands::saveOver() {
+    const QString path = window_.document().state.LyricsPath;
+    if (path.isEmpty())
+        return saveAsKra();
+    const bool saved = saveTo(path);
+    focusCellsIfShown();
+    return saved ? SaveResult::Saved : SaveResult::Failed;
+}
+
+SaveResult FileCommands::saveAsKra() {
+    const LyricsDocument& doc = window_.document();
+    const QString path = window_.prompts().saveFileName(
+        ProposedKraName(doc.state, window_.settings()), kFilterLyrics, true);
+    if (path.isEmpty())
+        return SaveResult::Cancelled;
+    if (!saveTo(path))
+        return SaveResult::Failed;
+    window_.document().state.LyricsPath = path;
+    window_.setWindowTitle(WindowTitle(path));
+    focusCellsIfShown();
+    return SaveResult::Saved;
+}
+
+bool FileCommands::exportSami() {
+    LyricsDocument& doc = window_.document();
+    const QString path = window_.prompts().saveFileName(
+        ProposedSamiName(doc.state, window_.settings()), kFilterSami, true);
+    if (path.isEmpty())
+        return false;
+    if (window_.activeView() == ViewMode::Text) {
+        // The cells take in what was typed in the text view.
+        window_.enterStandardView();
+        window_.enterTextView();
+    }
+    const QString text = SamiText(doc, window_.settings(), doc.state.MediaTitle);
+    TextEncoding encoding = TextEncoding::Cp932;
+    const bool written = writeText(path, text, encoding);
+    focusCellsIfShown();
+    return written;
+}
+
+void FileCommands::quit() { window_.close(); }
+
+bool FileCommands::closeCheck() {
+    if (MediaPlayer* player = playback_.player())
+        player->Stopped();
+    window_.show();
+    if (!window_.document().state.Modified)
+        return true;
+    const PromptAnswer a = window_.prompts().message(
+        PromptIcon::Question, QStringLiteral("内容が変更されています"),
+        RetFileName(window_.document().state.LyricsPath) +
+            QStringLiteral("は変更されています。保存しますか？"),
+        PromptButtons::YesNoCancel);
+    if (a == PromptAnswer::Yes) {
+        // Saved, the window stays open; the next close goes ahead without asking.
+        saveOver();
+        return false;
+    }
+    return a == PromptAnswer::No;
+}
+
+void FileCommands::shutdown() {
+    playback_.shutdown();
+    Settings& settings = window_.settings();
+    if (settings.StartupSize == kStartupSizeAtExit) {
+        QString error;
+        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.frameGeometry().size(),
+                               &error))
+            window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
+                                      window_.settingsPath() + QStringLiteral("\n") + error,
+                                      PromptButtons::Ok);
+    }
+    window_.hide();
+}
+
+} // namespace utamark

@@ -1,0 +1,67 @@
+#pragma once
+// The file commands of the main window: new, open and save lyrics, SAMI export, quit, and what
+// happens when the window closes. Every command that would replace or drop the document asks
+// about unsaved changes first; a save that fails says why and keeps the document marked as
+// changed.
+
+#include "lyrics/textcodec.h"
+
+#include <QObject>
+
+namespace utamark {
+
+class MainWindow;
+class PlaybackController;
+
+// How a save ended. A cancelled file dialog is not a failure: the command that asked for the
+// save may go on.
+enum class SaveResult { Saved, Cancelled, Failed };
+
+class FileCommands final : public QObject {
+    Q_OBJECT
+public:
+    // Connects the menu items and toolbar buttons and takes over the window's close.
+    FileCommands(MainWindow& window, PlaybackController& playback);
+
+    void newDocument();
+    void openLyrics();
+    // Opens a lyrics file as the document; false (after telling the user) when it cannot.
+    bool openLyricsFile(const QString& path);
+    // "歌詞を上書き保存": saves over the document's file, or asks for a name when it has none.
+    SaveResult saveOver();
+    // "カラオケタグ(*.kra)形式で保存".
+    SaveResult saveAsKra();
+    // "SAMI V.1.0(*.smi)形式で保存". The document keeps its own file, name and changed state.
+    bool exportSami();
+    // "終了": closes the window the way its close box does.
+    void quit();
+
+    // The unsaved-changes prompt. False when the command must not go on: the user cancelled, or
+    // asked to save and the save failed.
+    bool promptToSave();
+    // The window's close request: false keeps the window open.
+    bool closeCheck();
+    void shutdown();
+
+    // The text a save writes: the cells, or the text view's text and one line break.
+    QString documentText() const;
+
+private:
+    // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.
+    // Tells the user and returns false when the file could not be written.
+    bool writeText(const QString& path, const QString& text, TextEncoding& encoding);
+    bool saveTo(const QString& path);
+    void focusCellsIfShown();
+    // Offers the companion file of the same name; not built yet.
+    void CheckFile(const QString&) {}
+
+    MainWindow& window_;
+    PlaybackController& playback_;
+};
+
+inline const QString kFilterLyrics =
+    QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*");
+inline const QString kFilterSami =
+    QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*");
+
+} // namespace utamark

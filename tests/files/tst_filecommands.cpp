@@ -1,0 +1,303 @@
+#include "common/scriptedprompts.h"
+#include "editor/cellcanvas.h"
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/textview.h"
+#include "files/filecommands.h"
+#include "lyrics/textcodec.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace utamark;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray cp932(const QString& text) { return EncodeText(text, TextEncoding::Cp932).bytes; }
+
+// The editor with its file commands, on a headless player and scripted prompts.
+struct Editor {
+    QTemporaryDir dir;
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    PlaybackController* playback = nullptr;
+    FileCommands* files = nullptr;
+
+    Editor() {
+        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts,
+                                              dir.filePath(QStringLiteral("utamark.ini")));
+        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
+        files = new FileCommands(*window, *playback);
+        window->startUp();
+        window->show();
+    }
+
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    // Opens a lyrics file written with the given text in code page 932.
+    void open(const QString& text, const char* name = "song.kra") {
+        writeAll(path(name), cp932(text));
+        QVERIFY(files->openLyricsFile(path(name)));
+    }
+
+    QString cells() const {
+        QStringList out;
+        for (int i = 1; i <= doc.state.LastCell; ++i)
+            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
+        return out.join(QStringLiteral(" | "));
+    }
+};
+
+const QString kChanged = QStringLiteral("は変更されています。保存しますか？");
+
+} // namespace
+
+class FileCommandsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+
+    void newWithChangesAndCancelChangesNothing() {
+        Editor e;
+        e.open(QStringLiteral("[00:01:00]あ"));
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::Cancel};
+        e.window->action("mnuNewFile")->trigger();
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        const auto& box = e.prompts.boxes[0];
+        QCOMPARE(box.title, QStringLiteral("内容が変更されています"));
+        QCOMPARE(box.text, QStringLiteral("song.kra") + kChanged);
+        QCOMPARE(box.icon, PromptIcon::Question);
+        QCOMPARE(box.buttons, PromptButtons::YesNoCancel);
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
+        QVERIFY(e.doc.state.Modified);
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - song.kra"));
+    }
+
+    void newAnsweredNoStartsAnEmptyDocument() {
+        Editor e;
+        e.open(QStringLiteral("[00:01:00]あ\nい"));
+        e.doc.state.Modified = true;
+        e.doc.state.MediaTitle = QStringLiteral("song");
+        e.prompts.answers = {PromptAnswer::No};
+        e.files->newDocument();
+        QCOMPARE(e.cells(), QStringLiteral("↓"));
+        QCOMPARE(e.doc.state.LyricsPath, QString());
+        QCOMPARE(e.doc.state.MediaTitle, QString());
+        QVERIFY(!e.doc.state.Modified);
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - 無題.kra"));
+        QVERIFY(!e.window->action("Toolbar1Button10")->isEnabled());
+    }
+
+    void yesOnAnUntitledDocumentGoesThroughSaveAs() {
+        Editor e;
+        writeAll(e.path("other.kra"), cp932(QStringLiteral("う")));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("あ"));
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::Yes};
+        e.prompts.fileNames = {QString(), e.path("other.kra")}; // cancel the save-as, then open
+        e.files->openLyrics();
+        QCOMPARE(e.prompts.boxes[0].text, kChanged); // untitled: the text starts with "は"
+        QCOMPARE(e.prompts.dialogs.size(), 2);
+        QVERIFY(e.prompts.dialogs[0].save);
+        QCOMPARE(e.prompts.dialogs[0].start, QStringLiteral("無題.kra"));
+        QVERIFY(e.prompts.dialogs[0].askBeforeReplacing);
+        QVERIFY(!e.prompts.dialogs[1].save);
+        QCOMPARE(e.prompts.dialogs[1].start, QStringLiteral("*.kra;*.lrc;*.txt"));
+        QCOMPARE(e.prompts.dialogs[1].filter,
+                 QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*"));
+        QCOMPARE(e.window->textBox()->text(), QStringLiteral("う"));
+        QVERIFY(!e.doc.state.Modified);
+        QCOMPARE(e.doc.state.LyricsPath, e.path("other.kra"));
+    }
+
+    void savedBytesFromEachView_data() {
+        QTest::addColumn<bool>("textView");
+        QTest::newRow("cells") << false;
+        QTest::newRow("text view") << true;
+    }
+    void savedBytesFromEachView() {
+        QFETCH(bool, textView);
+        Editor e;
+        e.open(QStringLiteral("[00:01:00]あい[00:02:00]\r\n\r\n[00:03:00]う[00:04:00]"));
+        if (textView)
+            e.window->selectView(ViewMode::Text);
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
+        QCOMPARE(readAll(e.path("song.kra")),
+                 cp932(QStringLiteral("[00:01:00]あい[00:02:00]\r\n\r\n[00:03:00]う[00:04:00]\r\n")));
+    }
+
+    void textViewSaveWritesTheBoxAndOneLineBreak() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("ＡＢ  [00:01:00]x\n\n"));
+        e.prompts.fileNames = {e.path("out.txt")};
+        QCOMPARE(e.files->saveAsKra(), SaveResult::Saved);
+        QCOMPARE(readAll(e.path("out.txt")), cp932(QStringLiteral("ＡＢ  [00:01:00]x\r\n\r\n\r\n")));
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - out.txt"));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("out.txt"));
+    }
+
+    void saveAsProposesTheMediaName() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        e.settings.LyricsFolder = QStringLiteral("/lyrics/");
+        e.doc.state.MediaTitle = QStringLiteral("clip.");
+        e.files->saveAsKra(); // cancelled
+        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("/lyrics/clip..kra"));
+        e.doc.state.MediaTitle.clear();
+        e.files->saveAsKra();
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("song.kra"));
+    }
+
+    void closeAnsweredYesSavesAndStaysOpen() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("い"));
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::Yes};
+        QVERIFY(!e.window->close());
+        QVERIFY(e.window->isVisible());
+        QCOMPARE(readAll(e.path("song.kra")), cp932(QStringLiteral("い\r\n")));
+        QVERIFY(!e.doc.state.Modified);
+        QVERIFY(e.window->close()); // the second close asks nothing
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QVERIFY(!e.window->isVisible());
+    }
+
+    void quitAsksLikeTheCloseBox() {
+        Editor e;
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::Cancel};
+        e.window->action("mnuQuit")->trigger();
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QVERIFY(e.window->isVisible());
+        e.prompts.answers = {PromptAnswer::No};
+        e.window->action("mnuQuit")->trigger();
+        QVERIFY(!e.window->isVisible());
+    }
+
+    void exitSizeIsWrittenAtShutdown() {
+        Editor e;
+        e.settings.StartupSize = kStartupSizeAtExit;
+        e.window->resize(900, 500);
+        QVERIFY(e.window->close());
+        const QString text = DecodeText(readAll(e.path("utamark.ini"))).text;
+        const QSize outer = e.window->frameGeometry().size();
+        QCOMPARE(text.split(QStringLiteral("\r\n")).value(21),
+                 QStringLiteral("@%1x%2").arg(outer.width()).arg(outer.height()));
+    }
+
+    void failedSaveTellsWhyAndKeepsTheDocument() {
+        Editor e;
+        e.open(QStringLiteral("[00:01:00]あ"));
+        QDir(e.dir.path()).mkdir(QStringLiteral("folder"));
+        e.doc.state.LyricsPath = e.path("folder"); // a folder cannot be replaced by a file
+        e.doc.state.Modified = true;
+        QCOMPARE(e.files->saveOver(), SaveResult::Failed);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+        QVERIFY(e.prompts.boxes[0].text.startsWith(e.path("folder")));
+        QVERIFY(e.doc.state.Modified);
+
+        // Yes in the prompt with a save that fails: the new document is not started.
+        e.prompts.answers = {PromptAnswer::Yes};
+        e.files->newDocument();
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
+        QVERIFY(e.doc.state.Modified);
+    }
+
+    void saveIntoAFolderThatCannotBeWrittenLeavesNothing() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        // /proc takes no new files, whoever runs the test.
+        e.prompts.fileNames = {QStringLiteral("/proc/utamark-test.kra")};
+        QCOMPARE(e.files->saveAsKra(), SaveResult::Failed);
+        QVERIFY(!QFile::exists(QStringLiteral("/proc/utamark-test.kra")));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - song.kra"));
+    }
+
+    void characterOutsideCodePage932AsksForUtf8() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("🎤あ"));
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::No};
+        QCOMPARE(e.files->saveOver(), SaveResult::Failed);
+        QCOMPARE(readAll(e.path("song.kra")), cp932(QStringLiteral("あ"))); // as it was
+        QVERIFY(e.prompts.boxes[0].text.contains(QStringLiteral("🎤")));
+        QVERIFY(e.doc.state.Modified);
+
+        e.prompts.answers = {PromptAnswer::Yes};
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
+        QCOMPARE(readAll(e.path("song.kra")), QStringLiteral("🎤あ\r\n").toUtf8());
+        QCOMPARE(e.doc.encoding, TextEncoding::Utf8);
+        QVERIFY(!e.doc.state.Modified);
+    }
+
+    void utf8DocumentIsSavedAsUtf8() {
+        Editor e;
+        writeAll(e.path("u.kra"), QStringLiteral("[00:01:00]é").toUtf8());
+        QVERIFY(e.files->openLyricsFile(e.path("u.kra")));
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
+        QCOMPARE(readAll(e.path("u.kra")), QStringLiteral("[00:01:00]é\r\n").toUtf8());
+        QVERIFY(e.prompts.boxes.isEmpty());
+    }
+
+    void missingLyricsFileSaysSoAndKeepsTheDocument() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        QVERIFY(!e.files->openLyricsFile(e.path("missing.kra")));
+        QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
+        QCOMPARE(e.prompts.boxes[0].text,
+                 QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。"));
+        QCOMPARE(e.cells(), QStringLiteral("あ | ↓"));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
+    }
+
+    void samiExportWritesTheFileAndLeavesTheDocument() {
+        Editor e;
+        writeAll(e.path("example.kra"), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.kra")));
+        QVERIFY(e.files->openLyricsFile(e.path("example.kra")));
+        e.window->selectView(ViewMode::Text);
+        e.doc.state.Modified = true;
+        e.doc.state.MediaTitle = QStringLiteral("song"); // the fixture's title
+        e.prompts.fileNames = {e.path("example.smi")};
+        QVERIFY(e.files->exportSami());
+        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("song.smi"));
+        QCOMPARE(e.prompts.dialogs.last().filter,
+                 QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*"));
+        QCOMPARE(readAll(e.path("example.smi")), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.smi")));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("example.kra"));
+        QVERIFY(e.doc.state.Modified);
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - example.kra"));
+        QCOMPARE(e.window->activeView(), ViewMode::Text);
+    }
+};
+
+QTEST_MAIN(FileCommandsTest)
+#include "tst_filecommands.moc"
