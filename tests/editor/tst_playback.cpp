@@ -1,0 +1,256 @@
+// Playback in the editor with the real player (no sound or picture output) on generated media:
+// the transport commands, the position display and the tag keys.
+
+#include "common/scriptedprompts.h"
+#include "common/testmedia.h"
+#include "editor/cellcanvas.h"
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/textview.h"
+#include "lyrics/timetag.h"
+#include "player/dragtipslider.h"
+#include "player/transportpanel.h"
+#include "player/videowindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+#include <memory>
+
+using namespace utamark;
+
+namespace {
+
+struct Editor {
+    QTemporaryDir dir;
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    PlaybackController* playback = nullptr;
+
+    Editor() {
+        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts,
+                                              dir.filePath(QStringLiteral("utamark.ini")));
+        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
+        window->startUp();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+    }
+
+    void load(const QString& text) {
+        window->selectView(ViewMode::Text);
+        window->textBox()->setPlainText(text);
+        window->selectView(ViewMode::Standard);
+    }
+
+    bool open(const QString& path) { return playback->openMediaFile(path); }
+    MediaPlayer& player() { return *playback->player(); }
+    QString label1() const { return window->transportPanel()->currentTimeLabel()->text(); }
+    QString label2() const { return window->transportPanel()->totalTimeLabel()->text(); }
+    // A key as the user types it: to the window, reaching whatever has the focus.
+    void key(Qt::Key k) { QTest::keyClick(window->windowHandle(), k); }
+    const Cell& cell(int i) const { return doc.obj[i]; }
+};
+
+QString tone; // 3 s
+QString clip; // 1.5 s with picture
+QTemporaryDir mediaDir;
+
+} // namespace
+
+class PlaybackTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        InstallFontSubstitutes();
+        tone = test::makeTone(QDir(mediaDir.path()), QStringLiteral("tone.wav"), 3);
+        clip = test::makeClip(QDir(mediaDir.path()), QStringLiteral("clip.avi"), 1.5);
+        QVERIFY(QFile::exists(tone) && QFile::exists(clip));
+    }
+
+    void spaceStoresTheTimeTheLabelShows() {
+        Editor e;
+        e.load(QStringLiteral("あいう"));
+        QVERIFY(e.open(tone));
+        e.settings.InputCorrection = -20;
+        e.player().setCurrentPosition(1.234);
+        QCOMPARE(e.label1(), QStringLiteral("00:01:23"));
+        e.key(Qt::Key_Space);
+        QCOMPARE(e.cell(1).ToolTipText, QStringLiteral("[00:01:21]"));
+        QCOMPARE(e.cell(1).BackColor, e.settings.NewTagColor);
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QCOMPARE(e.label1(), QStringLiteral("00:01:23")); // Space does not seek
+        QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(2));
+        QVERIFY(e.doc.state.Modified);
+    }
+
+    void heldSpaceTagsOnce() {
+        Editor e;
+        e.load(QStringLiteral("あいう"));
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(e.window->canvas(), &repeat);
+        QCOMPARE(e.cell(1).ToolTipText, QString());
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+    }
+
+    void taggingWhilePlayingFollowsThePlayback() {
+        Editor e;
+        e.load(QStringLiteral("あいう"));
+        QVERIFY(e.open(tone));
+        e.window->action("mnuPlayBack")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(e.label1() >= QStringLiteral("00:00:30"), 5000);
+        e.key(Qt::Key_Space);
+        QTest::qWait(200);
+        e.key(Qt::Key_Space);
+        e.window->action("mnuPause")->trigger();
+        const int first = TagToMsec(e.cell(1).ToolTipText);
+        const int second = TagToMsec(e.cell(2).ToolTipText);
+        QVERIFY2(first >= 300, qPrintable(e.cell(1).ToolTipText));
+        QVERIFY2(second - first >= 150 && second - first <= 600, qPrintable(e.cell(2).ToolTipText));
+        QCOMPARE(e.player().state(), 1);
+    }
+
+    void movesSeekToTheTagOfTheCellReached() {
+        Editor e;
+        e.load(QStringLiteral("あ[00:02:00]い[00:05:00]う\n[00:01:00]え"));
+        QVERIFY(e.open(tone));
+        e.key(Qt::Key_Right);
+        QCOMPARE(e.label1(), QStringLiteral("00:02:00"));
+        e.key(Qt::Key_Right);
+        QCOMPARE(e.label1(), QStringLiteral("00:03:00")); // clamped to the end of the media
+        e.key(Qt::Key_Down);
+        QCOMPARE(e.doc.state.CurrentLine, 2);
+        QCOMPARE(e.label1(), QStringLiteral("00:01:00"));
+        e.key(Qt::Key_Home); // not a tag key: nothing moves
+        QCOMPARE(e.doc.state.CursorIndex, 5);
+        e.window->goToCellAndPlace(1);
+        e.player().setCurrentPosition(2.5);
+        e.key(Qt::Key_Backspace);
+        QCOMPARE(e.label1(), QStringLiteral("00:00:00"));
+    }
+
+    void wheelMovesByLines() {
+        Editor e;
+        e.load(QStringLiteral("あ\nい\nう"));
+        CellCanvas* canvas = e.window->canvas();
+        const int top = canvas->y();
+        const QPoint at = canvas->rect().center();
+        QWheelEvent toward(at, canvas->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &toward);
+        QCOMPARE(e.doc.state.CurrentLine, 2);
+        QCOMPARE(canvas->y(), top - e.doc.RowPitch());
+        QWheelEvent away(at, canvas->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &away);
+        QCOMPARE(e.doc.state.CurrentLine, 1);
+        QCOMPARE(canvas->y(), top);
+    }
+
+    void playWithNothingOpenMakesCellOneCurrent() {
+        Editor e;
+        e.load(QStringLiteral("あい\nう"));
+        e.window->goToCellAndPlace(4);
+        e.playback->play();
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.doc.state.CurrentLine, 1);
+        QCOMPARE(e.player().state(), 0);
+    }
+
+    void stopPutsTheDisplayBackToTheStart() {
+        Editor e;
+        e.load(QStringLiteral("あ\nい\nう"));
+        QVERIFY(e.open(tone));
+        e.window->goToCellAndPlace(5);
+        e.playback->play();
+        QTRY_VERIFY(e.label1() != QStringLiteral("00:00:00"));
+        e.window->action("mnuStop")->trigger();
+        QCOMPARE(e.label1(), QStringLiteral("00:00:00"));
+        QCOMPARE(e.window->transportPanel()->seekBar()->value(), 0);
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.window->canvas()->y(), e.window->viewport()->placedCanvasTop());
+        QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
+        QCOMPARE(e.player().state(), 0);
+    }
+
+    void rewindAndFastForwardOnlyWhilePlaying() {
+        Editor e;
+        QVERIFY(e.open(tone));
+        e.player().setCurrentPosition(2.0);
+        e.playback->rewind(); // stopped: nothing
+        QCOMPARE(e.label1(), QStringLiteral("00:02:00"));
+        e.playback->play();
+        e.playback->fastForward(); // 5 s on: the end
+        QCOMPARE(e.label1(), e.label2());
+        QTRY_COMPARE(e.player().state(), 0);
+        e.load(QStringLiteral("あ\nい"));
+        e.window->goToCellAndPlace(3);
+        e.playback->play(); // at the end: cell 1 again, and the media from the start
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QTRY_VERIFY(e.label1() < QStringLiteral("00:01:00"));
+    }
+
+    void openMediaFillsThePanel() {
+        Editor e;
+        e.settings.MediaFolder = mediaDir.path() + u'/';
+        e.prompts.fileNames = {tone};
+        e.window->action("mnuMP3Open")->trigger();
+        QCOMPARE(e.prompts.dialogs[0].start, mediaDir.path() + u'/');
+        QCOMPARE(e.prompts.dialogs[0].filter,
+                 QStringLiteral("メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv|"
+                                "オーディオファイル(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|"
+                                "動画ファイル(*.avi;*.mp*g;*.wmv)|*.avi;*.mpg;*.mpeg;*.wmv|"
+                                "すべてのファイル(*.*)|*.*"));
+        QCOMPARE(e.label2(), QStringLiteral("00:03:00"));
+        TransportPanel* panel = e.window->transportPanel();
+        QCOMPARE(panel->mediaNameLabel()->text(), QStringLiteral("tone.wav"));
+        QCOMPARE(panel->seekBar()->maximum(), 3000);
+        QCOMPARE(e.doc.state.MediaTitle, QStringLiteral("tone"));
+        QVERIFY(!e.window->action("Toolbar1Button10")->isEnabled());
+        QVERIFY(!e.doc.state.Modified);
+
+        QVERIFY(e.open(clip));
+        QVERIFY(e.window->action("Toolbar1Button10")->isEnabled());
+        QCOMPARE(e.playback->videoWindow().windowTitle(), QStringLiteral("clip.avi"));
+        e.window->action("Toolbar1Button10")->trigger();
+        QVERIFY(e.playback->videoWindow().isVisible());
+        QVERIFY(e.open(tone)); // audio again: the video window goes and its button with it
+        QVERIFY(!e.playback->videoWindow().isVisible());
+        QVERIFY(!e.window->action("Toolbar1Button10")->isChecked());
+    }
+
+    void unplayableMediaSaysSo() {
+        Editor e;
+        QFile::copy(tone, mediaDir.filePath("tone.ogg"));
+        QVERIFY(!e.open(mediaDir.filePath("tone.ogg")));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
+        QCOMPARE(e.prompts.boxes[0].text, QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。"));
+        QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+    }
+
+    void volumeSliderSetsThePlayer() {
+        Editor e;
+        QVERIFY(e.open(tone));
+        QSlider* volume = e.window->transportPanel()->volumeSlider();
+        volume->setFocus();
+        volume->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        volume->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        volume->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(e.player().Volume(), -100);
+        QCOMPARE(volume->toolTip(), QStringLiteral("音量：7"));
+        QVERIFY(e.window->canvas()->hasFocus()); // the focus went back to the cells
+        QVERIFY(e.open(tone));                   // a new file gets the slider's volume
+        QCOMPARE(e.player().Volume(), -100);
+    }
+};
+
+QTEST_MAIN(PlaybackTest)
+#include "tst_playback.moc"
