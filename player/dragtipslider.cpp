@@ -44,4 +44,27 @@ void DragTipSlider::showDragTip() {
     QToolTip::showText(mapToGlobal(anchor), dragText_, this);
 }
 
+int DragTipSlider::handlePixel() const {
+    const int span = orientation() == Qt::Horizontal ? width() : height();
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), value(), std::max(span, 1),
+                                           invertedAppearance());
+}
+
+void DragTipSlider::sliderChange(SliderChange change) {
+    if (change == SliderValueChange) {
+        const int pixel = handlePixel();
+        if (pixel == drawnHandlePixel_)
+            return;
+        drawnHandlePixel_ = pixel;
+    } else {
+        drawnHandlePixel_ = -1;
+    }
+    QSlider::sliderChange(change);
+}
+
+void DragTipSlider::resizeEvent(QResizeEvent* event) {
+    drawnHandlePixel_ = -1;
+    QSlider::resizeEvent(event);
+}
+
 } // namespace utamark

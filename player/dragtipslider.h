@@ -25,10 +25,18 @@ signals:
     // changes never emit it.
     void userMoved(int value);
 
+protected:
+    void sliderChange(SliderChange change) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showDragTip();
+    int handlePixel() const;
 
     QString dragText_;
+    // Where the thumb was last drawn: a seek bar set a thousand times a second repaints only
+    // when its thumb moves by a pixel.
+    int drawnHandlePixel_ = -1;
 };
 
 } // namespace utamark

@@ -228,7 +228,10 @@ void TransportPanel::layoutTimeDisplay() {
 
     // The toolbar keeps its designed height if its buttons fit; otherwise it takes the height
     // they need, and the seek bar below it moves down as far as the panel allows.
-    const int toolBarLeft = kToolBar2.x() + 2 * grow;
+    // The rate slider is never shown, so the toolbar moves up to the volume slider: at the
+    // window's smallest width all five buttons then still fit.
+    const int toolBarLeft = slider3_->isHidden() ? slider2_->geometry().right() + 2
+                                                 : kToolBar2.x() + 2 * grow;
     const int toolBarWidth =
         outerWidth_ > 0 ? std::max(0, outerWidth_ - toolBarLeft) : kToolBar2.width();
     const int toolBarHeight = std::max(kToolBar2.height(), toolbar2_->sizeHint().height());
