@@ -297,9 +297,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::startUp(const QString& commandLineFile) {
     InitMP3Data();
     enterStandardView();
-    Q_UNUSED(commandLineFile); // opened by the file commands once they are wired in
+    // The video button starts disabled; a video named on the command line enables it again.
     if (QAction* video = action("Toolbar1Button10"))
         video->setEnabled(false);
+    if (!commandLineFile.isEmpty() && openFile)
+        openFile(commandLineFile);
 }
 
 void MainWindow::InitMP3Data() {

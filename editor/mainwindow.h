@@ -79,6 +79,8 @@ public:
     std::function<bool()> closeCheck;
     // Runs when the close goes ahead, while the window is still shown.
     std::function<void()> shutdown;
+    // Opens a file named on the command line, as lyrics or media by its extension.
+    std::function<void(const QString& path)> openFile;
 
     // The smallest outer size of the window, in pixels.
     static QSize minimumOuterSize();

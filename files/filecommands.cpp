@@ -30,6 +30,7 @@ FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
     on("Toolbar1Button4", [this] { saveAsKra(); });
     on("mnuSaveSAMI", [this] { exportSami(); });
     on("mnuQuit", [this] { quit(); });
+    window_.openFile = [this](const QString& path) { DragDoropOpenFile(path); };
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
 }
@@ -187,6 +188,20 @@ bool FileCommands::exportSami() {
     const bool written = writeText(path, text, encoding);
     focusCellsIfShown();
     return written;
+}
+
+void FileCommands::DragDoropOpenFile(const QString& path) {
+    static const QStringList media = {".mp3", ".wav", ".wma", ".mpg", ".wmv",
+                                      ".MP3", ".WAV", ".WMA", ".MPG", ".WMV"};
+    static const QStringList lyrics = {".txt", ".lrc", ".kra"};
+    const QString tail = path.right(4);
+    if (media.contains(tail)) {
+        if (playback_.openMediaFile(path))
+            CheckFile(path);
+    } else if (lyrics.contains(tail)) {
+        if (promptToSave())
+            openLyricsFile(path);
+    }
 }
 
 void FileCommands::quit() { window_.close(); }

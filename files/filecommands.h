@@ -33,6 +33,9 @@ public:
     SaveResult saveAsKra();
     // "SAMI V.1.0(*.smi)形式で保存". The document keeps its own file, name and changed state.
     bool exportSami();
+    // Opens a file as media or as lyrics by the last four characters of its name; other files
+    // are left alone.
+    void DragDoropOpenFile(const QString& path);
     // "終了": closes the window the way its close box does.
     void quit();
 

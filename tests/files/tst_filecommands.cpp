@@ -279,6 +279,20 @@ private slots:
         QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
     }
 
+    void namedFileOpensByItsExtension() {
+        Editor e;
+        writeAll(e.path("named.kra"), cp932(QStringLiteral("[00:01:00]あ")));
+        writeAll(e.path("named.KRA"), cp932(QStringLiteral("い")));
+        e.files->DragDoropOpenFile(e.path("named.KRA")); // upper-case lyrics names are not taken
+        QCOMPARE(e.cells(), QStringLiteral("↓"));
+        e.files->DragDoropOpenFile(e.path("named.kra"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
+        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - named.kra"));
+        e.files->DragDoropOpenFile(e.path("missing.mp3"));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
+    }
+
     void samiExportWritesTheFileAndLeavesTheDocument() {
         Editor e;
         writeAll(e.path("example.kra"), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.kra")));
