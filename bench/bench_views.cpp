@@ -5,7 +5,9 @@
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/prompts.h"
+#include "editor/playback.h"
 #include "editor/textview.h"
+#include "files/filecommands.h"
 #include "lyrics/timetag.h"
 
 #include <QApplication>
@@ -50,6 +52,8 @@ struct Fixture {
     LyricsDocument doc{settings, metrics};
     NoPrompts prompts;
     MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
+    PlaybackController playback{window, MediaPlayer::Output::Headless};
+    FileCommands files{window, playback};
 
     Fixture() {
         window.startUp();
@@ -107,6 +111,19 @@ void BM_ClickOnACell(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickOnACell)->Unit(benchmark::kMicrosecond);
+
+// "歌詞を上書き保存" of the whole document from the cells: text, code page 932, a temporary file
+// renamed over the old one.
+void BM_SaveOver(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.doc.state.LyricsPath = f.dir.filePath(QStringLiteral("big.kra"));
+    for (auto _ : state) {
+        if (f.files.saveOver() != SaveResult::Saved)
+            state.SkipWithError("save failed");
+    }
+    state.counters["cells"] = f.doc.state.LastCell;
+}
+BENCHMARK(BM_SaveOver)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

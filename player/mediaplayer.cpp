@@ -433,6 +433,13 @@ int MediaPlayer::BitRate() const {
     return 0;
 }
 
+double MediaPlayer::enginePosition() const {
+    double value = 0.0;
+    if (getDouble(mpv_.get(), "audio-pts", value) || getDouble(mpv_.get(), "time-pos", value))
+        return value;
+    return 0.0;
+}
+
 double MediaPlayer::DurationTime() const {
     return mpv_ ? duration_ : 0.0;
 }

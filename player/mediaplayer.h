@@ -70,6 +70,10 @@ public:
     double CurrentPosition() const;          // 0 unless running
     void setCurrentPosition(double seconds); // seeks in every state; clamped to 0..duration
 
+    // mpv's own playback position as it stands now (the audio clock when there is audio), in
+    // the coarse steps mpv advances it by; for measuring this player's reports against.
+    double enginePosition() const;
+
     int BitRate() const; // video bit rate, bits/s; 0 for audio or when mpv does not know it yet
     double DurationTime() const; // 0 without a file
 
