@@ -4,11 +4,11 @@
 //  - CPU: the share of one core the whole process takes while playing with the cells showing.
 
 #include "common/testmedia.h"
+#include "common/scriptedprompts.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
-#include "editor/prompts.h"
 #include "editor/textview.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
@@ -31,12 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class NoPrompts final : public Prompts {
-public:
-    PromptAnswer message(PromptIcon, const QString&, const QString&, PromptButtons) override {
-        return PromptAnswer::Cancel;
-    }
-    QString openFileName(const QString&, const QString&) override { return {}; }
+}
     QString saveFileName(const QString&, const QString&, bool) override { return {}; }
     std::optional<QColor> color(const QColor&) override { return std::nullopt; }
     QString folder(const QString&, const QString&) override { return {}; }
@@ -47,7 +42,7 @@ struct Editor {
     Settings settings;
     FontCellMetrics metrics;
     LyricsDocument doc{settings, metrics};
-    NoPrompts prompts;
+    test::ScriptedPrompts prompts; // answers every box with Cancel
     MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
     PlaybackController playback{window, MediaPlayer::Output::Headless};
 

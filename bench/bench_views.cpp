@@ -1,10 +1,10 @@
 // Switching between the cell view and the text view on a 32,767-cell document, and what a key
 // or a click in the cell view costs, measured with real widgets on the offscreen platform.
 
+#include "common/scriptedprompts.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
-#include "editor/prompts.h"
 #include "editor/playback.h"
 #include "editor/textview.h"
 #include "files/filecommands.h"
@@ -19,12 +19,7 @@ using namespace utamark;
 
 namespace {
 
-class NoPrompts final : public Prompts {
-public:
-    PromptAnswer message(PromptIcon, const QString&, const QString&, PromptButtons) override {
-        return PromptAnswer::Cancel;
-    }
-    QString openFileName(const QString&, const QString&) override { return {}; }
+}
     QString saveFileName(const QString&, const QString&, bool) override { return {}; }
     std::optional<QColor> color(const QColor&) override { return std::nullopt; }
     QString folder(const QString&, const QString&) override { return {}; }
@@ -50,7 +45,7 @@ struct Fixture {
     Settings settings;
     FontCellMetrics metrics;
     LyricsDocument doc{settings, metrics};
-    NoPrompts prompts;
+    test::ScriptedPrompts prompts; // answers every box with Cancel
     MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
     PlaybackController playback{window, MediaPlayer::Output::Headless};
     FileCommands files{window, playback};

@@ -1,4 +1,4 @@
-#include "common/scriptedprompts.h"
+#include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
@@ -18,38 +18,8 @@ using namespace utamark;
 
 namespace {
 
-// A main window on a settings file in a fresh folder, started up and shown.
-struct Editor {
-    QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
-    test::ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> window;
-
-    explicit Editor(QString settingsPath = QString()) {
-        if (settingsPath.isEmpty())
-            settingsPath = dir.filePath(QStringLiteral("utamark.ini"));
-        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts, settingsPath);
-        window->startUp();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    // Puts text into the text view and comes back to the cells.
-    void load(const QString& text) {
-        window->selectView(ViewMode::Text);
-        window->textBox()->setPlainText(text);
-        window->selectView(ViewMode::Standard);
-    }
-
-    QString cells() const {
-        QStringList out;
-        for (int i = 1; i <= doc.state.LastCell; ++i)
-            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
-        return out.join(QStringLiteral(" | "));
-    }
-
+struct Editor : test::EditorFixture {
+    using EditorFixture::EditorFixture;
     QPoint centreOf(int cell) const { return window->canvas()->cellRect(cell).center(); }
 };
 

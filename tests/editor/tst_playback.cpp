@@ -1,7 +1,7 @@
 // Playback in the editor with the real player (no sound or picture output) on generated media:
 // the transport commands, the position display and the tag keys.
 
-#include "common/scriptedprompts.h"
+#include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
@@ -25,31 +25,7 @@ using namespace utamark;
 
 namespace {
 
-struct Editor {
-    QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
-    test::ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> window;
-    PlaybackController* playback = nullptr;
-
-    Editor() {
-        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts,
-                                              dir.filePath(QStringLiteral("utamark.ini")));
-        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
-        window->startUp();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QApplication::setActiveWindow(window.get());
-    }
-
-    void load(const QString& text) {
-        window->selectView(ViewMode::Text);
-        window->textBox()->setPlainText(text);
-        window->selectView(ViewMode::Standard);
-    }
-
+struct Editor : test::EditorFixture {
     bool open(const QString& path) { return playback->openMediaFile(path); }
     MediaPlayer& player() { return *playback->player(); }
     QString label1() const { return window->transportPanel()->currentTimeLabel()->text(); }

@@ -1,4 +1,4 @@
-#include "common/scriptedprompts.h"
+#include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
@@ -31,39 +31,13 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 QByteArray cp932(const QString& text) { return EncodeText(text, TextEncoding::Cp932).bytes; }
 
-// The editor with its file commands, on a headless player and scripted prompts.
-struct Editor {
-    QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
-    test::ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> window;
-    PlaybackController* playback = nullptr;
-    FileCommands* files = nullptr;
-
-    Editor() {
-        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts,
-                                              dir.filePath(QStringLiteral("utamark.ini")));
-        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
-        files = new FileCommands(*window, *playback);
-        window->startUp();
-        window->show();
-    }
-
+struct Editor : test::EditorFixture {
     QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
 
     // Opens a lyrics file written with the given text in code page 932.
     void open(const QString& text, const char* name = "song.kra") {
         writeAll(path(name), cp932(text));
         QVERIFY(files->openLyricsFile(path(name)));
-    }
-
-    QString cells() const {
-        QStringList out;
-        for (int i = 1; i <= doc.state.LastCell; ++i)
-            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
-        return out.join(QStringLiteral(" | "));
     }
 };
 

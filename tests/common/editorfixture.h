@@ -1,0 +1,63 @@
+#pragma once
+// The whole editor for tests: the main window with its playback (the real player, without sound
+// or picture output) and its file commands, on a settings file in a fresh folder and scripted
+// prompts; started up and shown.
+
+#include "common/scriptedprompts.h"
+#include "editor/fonts.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/textview.h"
+#include "files/filecommands.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace utamark::test {
+
+struct EditorFixture {
+    QTemporaryDir dir;
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+    ScriptedPrompts prompts;
+    std::unique_ptr<MainWindow> window;
+    PlaybackController* playback = nullptr; // owned by the window
+    FileCommands* files = nullptr;          // owned by the window
+
+    // The settings file is utamark.ini in the fixture's folder unless another path is given.
+    explicit EditorFixture(QString settingsPath = QString()) {
+        if (settingsPath.isEmpty())
+            settingsPath = dir.filePath(QStringLiteral("utamark.ini"));
+        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts, settingsPath);
+        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
+        files = new FileCommands(*window, *playback);
+        window->startUp();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("the main window was not shown");
+        QApplication::setActiveWindow(window.get());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Puts text into the text view and comes back to the cells.
+    void load(const QString& text) {
+        window->selectView(ViewMode::Text);
+        window->textBox()->setPlainText(text);
+        window->selectView(ViewMode::Standard);
+    }
+
+    // The cells as "tag caption" joined by " | ".
+    QString cells() const {
+        QStringList out;
+        for (int i = 1; i <= doc.state.LastCell; ++i)
+            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
+        return out.join(QStringLiteral(" | "));
+    }
+};
+
+} // namespace utamark::test
