@@ -31,12 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-}
-    QString saveFileName(const QString&, const QString&, bool) override { return {}; }
-    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
-    QString folder(const QString&, const QString&) override { return {}; }
-};
-
 struct Editor {
     QTemporaryDir dir;
     Settings settings;

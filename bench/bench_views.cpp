@@ -19,12 +19,6 @@ using namespace utamark;
 
 namespace {
 
-}
-    QString saveFileName(const QString&, const QString&, bool) override { return {}; }
-    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
-    QString folder(const QString&, const QString&) override { return {}; }
-};
-
 QString lyrics(int cells) {
     const QString kana = QStringLiteral("あいうえおかきくけこさしすせそ夢空心");
     QString text;
