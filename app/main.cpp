@@ -13,6 +13,10 @@
 using namespace utamark;
 
 int main(int argc, char** argv) {
+    // Video is drawn by mpv into an X11 window of ours; on a Wayland desktop that window exists
+    // only through XWayland, so X11 comes first unless the user chose otherwise.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication app(argc, argv);
     // libmpv refuses to start in a locale whose numbers are not written the C way.
     std::setlocale(LC_NUMERIC, "C");
