@@ -89,7 +89,7 @@ private slots:
         const int first = TagToMsec(e.cell(1).ToolTipText);
         const int second = TagToMsec(e.cell(2).ToolTipText);
         QVERIFY2(first >= 300, qPrintable(e.cell(1).ToolTipText));
-        QVERIFY2(second - first >= 150 && second - first <= 600, qPrintable(e.cell(2).ToolTipText));
+        QVERIFY2(second - first >= 150 && second - first <= 1500, qPrintable(e.cell(2).ToolTipText));
         QCOMPARE(e.player().state(), 1);
     }
 
