@@ -4,7 +4,7 @@
 //  - CPU: the share of one core the whole process takes while playing with the cells showing.
 
 #include "common/testmedia.h"
-#include "common/scriptedprompts.h"
+#include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
@@ -31,27 +31,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Editor {
-    QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
-    test::ScriptedPrompts prompts; // answers every box with Cancel
-    MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
-    PlaybackController playback{window, MediaPlayer::Output::Headless};
-
+struct Editor : test::EditorFixture {
     explicit Editor(int lines) {
-        window.startUp();
-        window.show();
         QString text;
         for (int i = 0; i < lines; ++i)
             text += QStringLiteral("あいうえおかきくけこ\n");
-        window.selectView(ViewMode::Text);
-        window.textBox()->setPlainText(text);
-        window.selectView(ViewMode::Standard);
-        QApplication::setActiveWindow(&window);
+        load(text);
     }
-    MediaPlayer& player() { return *playback.player(); }
+    MediaPlayer& player() { return *playback->player(); }
 };
 
 // Lets the event loop run for a while without spinning: the CPU figure is the editor's.
@@ -69,7 +56,7 @@ void BM_TagPrecision(benchmark::State& state) {
     QTemporaryDir media;
     const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 40);
     Editor e(40);
-    e.playback.openMediaFile(tone);
+    e.playback->openMediaFile(tone);
     e.settings.InputCorrection = 0;
 
     // mpv's own clock: every change of its position, with the instant it was seen.
@@ -89,17 +76,17 @@ void BM_TagPrecision(benchmark::State& state) {
     std::uniform_int_distribution<int> gap(60, 140);
     for (auto _ : state) {
         poll.start(1);
-        e.playback.play();
+        e.playback->play();
         wait(1000);
         const int presses = int(state.range(0));
         for (int k = 0; k < presses; ++k) {
             wait(gap(random));
             pressAt.push_back(seconds(Clock::now(), origin));
-            shownAt.push_back(e.window.transportPanel()->seekBar()->value());
-            QTest::keyClick(e.window.windowHandle(), Qt::Key_Space);
+            shownAt.push_back(e.window->transportPanel()->seekBar()->value());
+            QTest::keyClick(e.window->windowHandle(), Qt::Key_Space);
         }
         poll.stop();
-        e.playback.pause();
+        e.playback->pause();
     }
 
     // The engine's clock as a line through its change points (its steps are ~20–50 ms apart,
@@ -170,9 +157,9 @@ void BM_PlayingCpuShare(benchmark::State& state) {
     QTemporaryDir media;
     const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 30);
     Editor e(200);
-    e.playback.openMediaFile(tone);
+    e.playback->openMediaFile(tone);
     for (auto _ : state) {
-        e.playback.play();
+        e.playback->play();
         wait(500);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
@@ -188,7 +175,7 @@ void BM_PlayingCpuShare(benchmark::State& state) {
         };
         state.counters["cpu_percent_of_one_core"] = 100.0 * (cpu(after) - cpu(before)) / wall;
         state.counters["reports_per_second"] = reports / wall;
-        e.playback.stop();
+        e.playback->stop();
     }
 }
 BENCHMARK(BM_PlayingCpuShare)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);

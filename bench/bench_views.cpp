@@ -1,7 +1,7 @@
 // Switching between the cell view and the text view on a 32,767-cell document, and what a key
 // or a click in the cell view costs, measured with real widgets on the offscreen platform.
 
-#include "common/scriptedprompts.h"
+#include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
@@ -34,22 +34,9 @@ QString lyrics(int cells) {
     return text;
 }
 
-struct Fixture {
-    QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
-    test::ScriptedPrompts prompts; // answers every box with Cancel
-    MainWindow window{settings, doc, metrics, prompts, dir.filePath(QStringLiteral("utamark.ini"))};
-    PlaybackController playback{window, MediaPlayer::Output::Headless};
-    FileCommands files{window, playback};
-
+struct Fixture : test::EditorFixture {
     Fixture() {
-        window.startUp();
-        window.show();
-        window.selectView(ViewMode::Text);
-        window.textBox()->setPlainText(lyrics(32767));
-        window.selectView(ViewMode::Standard);
+        load(lyrics(32767));
         QApplication::processEvents();
     }
 };
@@ -62,10 +49,10 @@ Fixture& fixture() {
 void BM_StandardToText(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        f.window.selectView(ViewMode::Text);
+        f.window->selectView(ViewMode::Text);
         QApplication::processEvents(); // includes the repaint
         state.PauseTiming();
-        f.window.selectView(ViewMode::Standard);
+        f.window->selectView(ViewMode::Standard);
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -77,10 +64,10 @@ void BM_TextToStandard(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        f.window.selectView(ViewMode::Text);
+        f.window->selectView(ViewMode::Text);
         QApplication::processEvents();
         state.ResumeTiming();
-        f.window.selectView(ViewMode::Standard);
+        f.window->selectView(ViewMode::Standard);
         QApplication::processEvents();
     }
     state.counters["cells"] = f.doc.state.LastCell;
@@ -90,11 +77,11 @@ BENCHMARK(BM_TextToStandard)->Unit(benchmark::kMillisecond);
 // A click on a cell in another line: the rows move and the cursor frame follows.
 void BM_ClickOnACell(benchmark::State& state) {
     Fixture& f = fixture();
-    CellCanvas* canvas = f.window.canvas();
+    CellCanvas* canvas = f.window->canvas();
     int cell = 20000;
     for (auto _ : state) {
         cell = cell == 20000 ? 20040 : 20000;
-        f.window.goToCellAndPlace(cell);
+        f.window->goToCellAndPlace(cell);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellRect(cell).center());
         QApplication::processEvents();
     }
@@ -107,7 +94,7 @@ void BM_SaveOver(benchmark::State& state) {
     Fixture& f = fixture();
     f.doc.state.LyricsPath = f.dir.filePath(QStringLiteral("big.kra"));
     for (auto _ : state) {
-        if (f.files.saveOver() != SaveResult::Saved)
+        if (f.files->saveOver() != SaveResult::Saved)
             state.SkipWithError("save failed");
     }
     state.counters["cells"] = f.doc.state.LastCell;
