@@ -3,6 +3,7 @@
 // or picture output) and its file commands, on a settings file in a fresh folder and scripted
 // prompts; started up and shown.
 
+#include "common/cellstext.h"
 #include "common/scriptedprompts.h"
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
@@ -11,7 +12,6 @@
 #include "files/filecommands.h"
 
 #include <QApplication>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -52,12 +52,7 @@ struct EditorFixture {
     }
 
     // The cells as "tag caption" joined by " | ".
-    QString cells() const {
-        QStringList out;
-        for (int i = 1; i <= doc.state.LastCell; ++i)
-            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
-        return out.join(QStringLiteral(" | "));
-    }
+    QString cells() const { return CellsText(doc); }
 };
 
 } // namespace utamark::test

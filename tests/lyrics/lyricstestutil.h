@@ -2,10 +2,9 @@
 // Helpers for the lyrics tests: a document on default settings and fixed metrics, and a compact
 // text form of its cells ("tag caption" joined by " | ").
 
+#include "common/cellstext.h"
 #include "lyrics/document.h"
 #include "lyrics/reader.h"
-
-#include <QStringList>
 
 namespace utamark::test {
 
@@ -20,12 +19,7 @@ struct Doc {
     }
     void load(QStringView text) { LoadLyricsText(doc, text); }
 
-    QString cells() const {
-        QStringList out;
-        for (int i = 1; i <= doc.state.LastCell; ++i)
-            out << doc.obj[i].ToolTipText + doc.obj[i].Caption;
-        return out.join(QStringLiteral(" | "));
-    }
+    QString cells() const { return CellsText(doc); }
 };
 
 } // namespace utamark::test

@@ -1,0 +1,19 @@
+#pragma once
+// main() for benchmarks that need widgets: an application on the offscreen platform (unless
+// another is asked for) with the editor's font substitutes, then the registered benchmarks.
+
+#include "editor/fonts.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    utamark::InstallFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
