@@ -60,7 +60,7 @@ void CellCanvas::documentChanged() {
             rowFirst_.push_back(i);
     }
     rowFirst_.push_back(last + 1);
-    const int height = last >= 1 ? (doc_.obj[last].Height + doc_.settings().LineSpacing) *
+    const int height = last >= 1 ? (doc_.obj[last].Height + doc_.layout().LineSpacing) *
                                        doc_.state.LineCount
                                  : 0;
     resize(width(), std::max(height, 1));

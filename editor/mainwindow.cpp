@@ -1,6 +1,6 @@
 #include "editor/mainwindow.h"
 
-#include "editor/caretmapping.h"
+#include "lyrics/caretmapping.h"
 #include "editor/cellcanvas.h"
 #include "editor/colors.h"
 #include "editor/fonts.h"
@@ -239,7 +239,7 @@ void MainWindow::buildCentralArea() {
     connect(canvas_, &CellCanvas::cellClicked, this, &MainWindow::onCellClicked);
     connect(canvas_, &CellCanvas::keyDown, this, &MainWindow::cellKeyDown);
     connect(canvas_, &CellCanvas::wheelStep, this, &MainWindow::cellWheelStep);
-    connect(text_, &LyricsTextEdit::keyReleased, this, [this] { doc_.state.Modified = true; });
+    connect(text_, &LyricsTextEdit::keyReleased, this, [this] { edits_.setPendingChanges(true); });
     connect(text_, &LyricsTextEdit::clicked, this, [this](const QString& tag) {
         if (!tag.isEmpty())
             emit seekToTagRequested(tag);
@@ -317,7 +317,7 @@ void MainWindow::InitMP3Data() {
 
 void MainWindow::applySettings() {
     metrics_.setFont(CellFont(settings_.EditFontName, settings_.EditFontSize));
-    doc_.styleTemplate();
+    doc_.setLayout(CellLayoutFrom(settings_));
     viewport_->setBackColor(BgrToColor(settings_.ViewBackColor));
     QFont textFont(settings_.TextFontName);
     textFont.setPointSize(settings_.TextFontSize > 0 ? settings_.TextFontSize : 14);
@@ -352,12 +352,14 @@ void MainWindow::enterStandardView() {
     const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
     viewport_->setBackColor(BgrToColor(settings_.ViewBackColor));
     const QString text = text_->text();
-    // The text is read as a file holding it followed by one line break.
-    LoadLyricsText(doc_, QString(text + u'\n'));
-    if (const int cell = CaretToCell(doc_, text, text_->selection()))
-        doc_.GoToCell(cell);
-    if (previewCell > 0)
-        doc_.GoToCell(previewCell);
+    // The text is read as a file holding it followed by one line break; edits made in the text
+    // view become one undo step.
+    edits_.replaceText(QString(text + u'\n'), [&] {
+        if (const int cell = CaretToCell(doc_, text, text_->selection()))
+            doc_.GoToCell(cell);
+        if (previewCell > 0)
+            doc_.GoToCell(previewCell);
+    });
     canvas_->documentChanged();
     viewport_->placeCanvas();
     PlaceCursor();

@@ -5,6 +5,7 @@
 // view's text, entering the text view writes the cells as text.
 
 #include "lyrics/document.h"
+#include "lyrics/documenteditor.h"
 #include "settings/settings.h"
 
 #include <QMainWindow>
@@ -72,6 +73,7 @@ public:
     QAction* action(const char* name) const;
     Settings& settings() { return settings_; }
     LyricsDocument& document() { return doc_; }
+    DocumentEditor& edits() { return edits_; }
     Prompts& prompts() { return prompts_; }
     const QString& settingsPath() const { return settingsPath_; }
 
@@ -112,6 +114,7 @@ private:
     FontCellMetrics& metrics_;
     Prompts& prompts_;
     QString settingsPath_;
+    DocumentEditor edits_{doc_};
 
     ViewMode view_ = ViewMode::Standard;
     bool viewEntered_ = false;

@@ -3,7 +3,7 @@
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/prompts.h"
-#include "editor/tagentry.h"
+#include "lyrics/tagkeys.h"
 #include "editor/textview.h"
 #include "files/filenames.h"
 #include "lyrics/reader.h"
@@ -31,7 +31,7 @@ const QString kMediaFilter = QStringLiteral(
 PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output output)
     : QObject(&window), window_(window), output_(output),
       video_(std::make_unique<VideoWindow>(&window)),
-      keys_(std::make_unique<TagKeys>(window.document())) {
+      keys_(std::make_unique<TagKeys>(window.edits())) {
     makePlayer();
     TransportPanel& p = panel();
     connect(&p, &TransportPanel::playClicked, this, &PlaybackController::play);
@@ -85,7 +85,10 @@ PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output o
         if (player_)
             player_->setCurrentPosition(seconds);
     };
-    keys_->cellChanged = [this](int index) { window_.canvas()->cellChanged(index); };
+    connect(&window_.edits(), &DocumentEditor::cellsChanged, this, [this](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            window_.canvas()->cellChanged(i);
+    });
     connect(&window_, &MainWindow::cellKeyDown, this, &PlaybackController::onCellKey);
     connect(&window_, &MainWindow::cellWheelStep, this, &PlaybackController::onWheelStep);
     connect(&window_, &MainWindow::seekToTagRequested, this, &PlaybackController::SeekToTag);
@@ -190,12 +193,14 @@ void PlaybackController::onCellKey(int qtKey, bool autoRepeat) {
     if (autoRepeat && (key == vk::Space || key == vk::Return))
         return;
     const int line = window_.document().state.CurrentLine;
+    keys_->inputCorrection = window_.settings().InputCorrection;
     keys_->HandleTagKey(key);
     afterTagKey(line);
 }
 
 void PlaybackController::onWheelStep(bool towardUser) {
     const int line = window_.document().state.CurrentLine;
+    keys_->inputCorrection = window_.settings().InputCorrection;
     keys_->HandleTagKey(towardUser ? vk::Down : vk::Up);
     afterTagKey(line);
 }

@@ -2,7 +2,7 @@
 // The text view: the document as tagged text in a plain edit box (Text1), with the editor's own
 // pop-up menu in place of the box's built-in one.
 
-#include "editor/caretmapping.h"
+#include "lyrics/caretmapping.h"
 
 #include <QPlainTextEdit>
 

@@ -72,7 +72,8 @@ bool FileCommands::saveTo(const QString& path) {
     if (!writeText(path, documentText(), encoding))
         return false;
     doc.encoding = encoding;
-    doc.state.Modified = false;
+    window_.edits().markSaved(window_.activeView() == ViewMode::Text ? window_.textBox()->text() + u'\n'
+                                                                     : QString());
     return true;
 }
 
@@ -111,7 +112,7 @@ void FileCommands::newDocument() {
     if (window_.activeView() == ViewMode::Standard)
         window_.enterStandardView();
     window_.setWindowTitle(WindowTitle(QString()));
-    doc.state.Modified = false;
+    window_.edits().documentLoaded();
 }
 
 void FileCommands::openLyrics() {
@@ -144,8 +145,8 @@ bool FileCommands::openLyricsFile(const QString& path) {
     focusCellsIfShown();
     window_.setWindowTitle(WindowTitle(path));
     window_.SyncAdjustDialog();
+    window_.edits().documentLoaded();
     CheckFile(path);
-    doc.state.Modified = false;
     return true;
 }
 

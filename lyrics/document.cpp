@@ -1,6 +1,8 @@
 #include "lyrics/document.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace utamark {
 
@@ -21,15 +23,71 @@ int FixedCellMetrics::cellWidth(const QString& caption) const {
     return units * unit_ + 2 * border_;
 }
 
-LyricsDocument::LyricsDocument(const Settings& settings, const CellMetrics& metrics)
-    : settings_(&settings), metrics_(&metrics) {
+CellLayout CellLayoutFrom(const Settings& s) {
+    CellLayout l;
+    l.LeftMargin = s.LeftMargin;
+    l.LineSpacing = s.LineSpacing;
+    l.CharColor = s.CharColor;
+    l.NoTagColor = s.NoTagColor;
+    l.TagColor = s.TagColor;
+    l.NewTagColor = s.NewTagColor;
+    l.WideSymbols = s.WideSymbols;
+    return l;
+}
+
+LyricsDocument::LyricsDocument(const CellMetrics& metrics, CellLayout layout)
+    : metrics_(&metrics), layout_(std::move(layout)) {
     obj.resize(1);
     styleTemplate();
 }
 
 void LyricsDocument::styleTemplate() {
-    obj[0].ForeColor = settings_->CharColor;
+    obj[0].ForeColor = layout_.CharColor;
     obj[0].Height = metrics_->cellHeight();
+}
+
+void LyricsDocument::setLayout(const CellLayout& layout) {
+    // Rows are told apart with the old margin, before the cells move.
+    std::vector<bool> startsRow(obj.size(), false);
+    for (int i = 1; i <= state.LastCell; ++i)
+        startsRow[i] = isLineEndCaption(i - 1) && IsLineStart(i);
+    const CellLayout old = std::exchange(layout_, layout);
+    const auto recolour = [&](std::int32_t c) {
+        if (c == old.NoTagColor)
+            return layout_.NoTagColor;
+        if (c == old.TagColor)
+            return layout_.TagColor;
+        if (c == old.NewTagColor)
+            return layout_.NewTagColor;
+        return c;
+    };
+    styleTemplate();
+    int x = 2;
+    int row = 0;
+    for (int i = 1; i <= state.LastCell; ++i) {
+        if (startsRow[i]) {
+            x = 2;
+            ++row;
+        }
+        Cell& cell = obj[i];
+        const std::int32_t back = recolour(cell.BackColor);
+        const QString caption = std::move(cell.Caption);
+        const QString tag = std::move(cell.ToolTipText);
+        cell = obj[0];
+        cell.Caption = caption;
+        cell.ToolTipText = tag;
+        cell.BackColor = back;
+        place(cell, x, row, layout_.LineSpacing);
+    }
+}
+
+void LyricsDocument::place(Cell& cell, int& x, int row, int lineSpacing) const {
+    cell.Width = metrics_->cellWidth(cell.Caption);
+    cell.Height = metrics_->cellHeight();
+    cell.Left = x + layout_.LeftMargin - 2;
+    cell.Top = (cell.Height + lineSpacing) * row;
+    x = x + cell.Width - 2;
+    cell.Visible = true;
 }
 
 void LyricsDocument::ClearCells() {
@@ -45,18 +103,13 @@ void LyricsDocument::AddCell(const QString& text, int& x, int row, int index, in
     Cell cell = obj[0];
     cell.Caption = text;
     cell.ToolTipText = tag;
-    cell.BackColor = tag.isEmpty() ? settings_->NoTagColor : settings_->TagColor;
-    cell.Width = metrics_->cellWidth(text);
-    cell.Height = metrics_->cellHeight();
-    cell.Left = x + settings_->LeftMargin - 2;
-    cell.Top = (cell.Height + lineSpacing) * row;
-    x = x + cell.Width - 2;
-    cell.Visible = true;
+    cell.BackColor = tag.isEmpty() ? layout_.NoTagColor : layout_.TagColor;
+    place(cell, x, row, lineSpacing);
     obj.push_back(std::move(cell));
 }
 
 bool LyricsDocument::IsLineStart(int i) const {
-    return i >= 1 && i <= state.LastCell && obj[i].Left == settings_->LeftMargin;
+    return i >= 1 && i <= state.LastCell && obj[i].Left == layout_.LeftMargin;
 }
 
 bool LyricsDocument::IsLineEnd(int i) const {

@@ -61,22 +61,47 @@ private:
     int border_;
 };
 
+// What the cells take from the settings when they are laid out, coloured and read. The document
+// keeps its own copy: a change of the settings reaches the cells only through setLayout, which
+// lays them out again, so the line starts (found by their x) always match the margin in force.
+struct CellLayout {
+    int LeftMargin = 0;
+    int LineSpacing = 0;
+    std::int32_t CharColor = 0;
+    std::int32_t NoTagColor = 0;
+    std::int32_t TagColor = 0;
+    std::int32_t NewTagColor = 0;
+    QString WideSymbols; // symbols the reader widens again
+
+    friend bool operator==(const CellLayout&, const CellLayout&) = default;
+};
+
+CellLayout CellLayoutFrom(const Settings& settings);
+
 class LyricsDocument {
 public:
-    // Both must outlive the document; the settings may change between loads.
-    LyricsDocument(const Settings& settings, const CellMetrics& metrics);
+    // The metrics must outlive the document.
+    explicit LyricsDocument(const CellMetrics& metrics, CellLayout layout = {});
+    // Takes the layout values of the settings as they are now; the settings are not kept.
+    LyricsDocument(const Settings& settings, const CellMetrics& metrics)
+        : LyricsDocument(metrics, CellLayoutFrom(settings)) {}
 
     // obj[0] is the template cell; cells 1..state.LastCell are the document.
     std::vector<Cell> obj;
     EditState state;
     TextEncoding encoding = TextEncoding::Cp932;
 
-    const Settings& settings() const { return *settings_; }
+    const CellLayout& layout() const { return layout_; }
+    // Lays the cells out again with new values: positions, sizes and the colours of the tag
+    // states follow; the current cell and line stay.
+    void setLayout(const CellLayout& layout);
     const CellMetrics& metrics() const { return *metrics_; }
     void setMetrics(const CellMetrics& metrics) { metrics_ = &metrics; }
+    // Measures and places every cell again, after the metrics changed (a new cell font).
+    void relayout() { setLayout(layout_); }
 
     // Distance between the tops of two rows.
-    int RowPitch() const { return metrics_->cellHeight() + settings_->LineSpacing; }
+    int RowPitch() const { return metrics_->cellHeight() + layout_.LineSpacing; }
 
     void ClearCells();
     // Appends cell `index` (already counted by the caller, == LastCell + 1 of the list) at x in
@@ -97,8 +122,11 @@ public:
     void styleTemplate();
 
 private:
-    const Settings* settings_;
+    // Sizes the cell from its caption and puts it at x in `row`, advancing x past it.
+    void place(Cell& cell, int& x, int row, int lineSpacing) const;
+
     const CellMetrics* metrics_;
+    CellLayout layout_;
 };
 
 } // namespace utamark

@@ -158,8 +158,7 @@ TokenSpan ScanToken(QStringView line, qsizetype i) {
 }
 
 void LoadLyricsText(LyricsDocument& doc, QStringView text) {
-    const Settings& settings = doc.settings();
-    const SymbolWidener widen(settings.WideSymbols);
+    const SymbolWidener widen(doc.layout().WideSymbols);
 
     doc.ClearCells();
     // A cell per character is a close upper bound for CJK lyrics and avoids regrowth.
@@ -167,7 +166,7 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     CaptionPool captions;
     int row = 0;
     int count = 0;
-    const int spacing = settings.LineSpacing;
+    const int spacing = doc.layout().LineSpacing;
     QString tag;
     QString line;
     ForEachLine(text, [&](QStringView raw, qsizetype) {

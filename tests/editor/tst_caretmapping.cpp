@@ -1,4 +1,4 @@
-#include "editor/caretmapping.h"
+#include "lyrics/caretmapping.h"
 #include "editor/textview.h"
 #include "lyrics/reader.h"
 

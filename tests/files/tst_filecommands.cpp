@@ -271,8 +271,10 @@ private slots:
         Editor e;
         writeAll(e.path("example.kra"), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.kra")));
         QVERIFY(e.files->openLyricsFile(e.path("example.kra")));
+        // An unsaved change that the exported text does not show: a new-tag colour.
+        e.window->edits().setTag(1, e.doc.obj[1].ToolTipText, e.settings.NewTagColor);
+        QVERIFY(e.doc.state.Modified);
         e.window->selectView(ViewMode::Text);
-        e.doc.state.Modified = true;
         e.doc.state.MediaTitle = QStringLiteral("song"); // the fixture's title
         e.prompts.fileNames = {e.path("example.smi")};
         QVERIFY(e.files->exportSami());

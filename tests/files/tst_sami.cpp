@@ -77,6 +77,7 @@ private slots:
     void markupCharactersAreWrittenUnchanged() {
         test::Doc d;
         d.settings.WideSymbols.clear(); // keep "<" and "&" half-width in the cells
+        d.applySettings();
         d.load(u"[00:01:00]a<b>&amp;");
         const QString text = SamiText(d.doc, d.settings, u"A&B <1>"_s);
         QVERIFY(text.contains(u"\t<title>A&B <1></title>\r\n"));

@@ -18,6 +18,8 @@ struct Doc {
             LoadLyricsText(doc, text);
     }
     void load(QStringView text) { LoadLyricsText(doc, text); }
+    // The document takes a copy of the settings' layout values; this hands it the new ones.
+    void applySettings() { doc.setLayout(CellLayoutFrom(settings)); }
 
     QString cells() const { return CellsText(doc); }
 };

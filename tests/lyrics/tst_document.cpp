@@ -31,6 +31,36 @@ private slots:
         QVERIFY(!d.doc.IsLineStart(8));
     }
 
+    // The document lays out with its own copy of the margin: a settings change reaches it only
+    // through setLayout, which moves the cells, so line starts and rows stay right.
+    void marginChangeKeepsLinesAndRowsRight() {
+        Doc d(u"あ\nい\nう");
+        d.settings.LeftMargin = 40; // not applied: the document is unaffected
+        QCOMPARE(d.doc.GoToCell(5), 2);
+        QCOMPARE(d.doc.state.CurrentLine, 3);
+        QCOMPARE(d.doc.GoToCell(1), -2);
+        QCOMPARE(d.doc.state.CurrentLine, 1);
+
+        CellLayout wider = d.doc.layout();
+        wider.LeftMargin = 40;
+        wider.LineSpacing = 4;
+        wider.TagColor = 0x123456;
+        d.doc.obj[3].ToolTipText = QStringLiteral("[00:01:00]");
+        d.doc.obj[3].BackColor = d.doc.layout().TagColor;
+        d.doc.GoToCell(3);
+        d.doc.setLayout(wider);
+        QCOMPARE(d.doc.obj[3].Left, 40);
+        QCOMPARE(d.doc.obj[3].Top, d.metrics.cellHeight() + 4);
+        QCOMPARE(d.doc.obj[3].BackColor, 0x123456);
+        QCOMPARE(d.doc.obj[4].Left, 40 + d.doc.obj[3].Width - 2);
+        QCOMPARE(d.doc.state.CursorIndex, 3);
+        QCOMPARE(d.doc.state.CurrentLine, 2);
+        QCOMPARE(d.doc.GoToCell(5), 1);
+        QCOMPARE(d.doc.GoToCell(1), -2);
+        QVERIFY(d.doc.IsLineStart(5));
+        QVERIFY(d.doc.IsLineEnd(4));
+    }
+
     void lineEndPredicateSkipsInnerArrows() {
         Doc d(u"あ↓い\r\nう");
         QVERIFY(!d.doc.IsLineEnd(2)); // the "↓" typed inside the line

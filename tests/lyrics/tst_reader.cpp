@@ -97,9 +97,11 @@ private slots:
     void wideSymbolsFollowTheSetting() {
         Doc d;
         d.settings.WideSymbols = QString();
+        d.applySettings();
         d.load(u"don't!");
         QCOMPARE(d.cells(), QStringLiteral("don't! | ↓"));
         d.settings.WideSymbols = QStringLiteral("ｱ");
+        d.applySettings();
         d.load(u"ｱｲ");
         QCOMPARE(d.cells(), QStringLiteral("ア | イ | ↓"));
     }

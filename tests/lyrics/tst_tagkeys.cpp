@@ -1,4 +1,4 @@
-#include "editor/tagentry.h"
+#include "lyrics/tagkeys.h"
 #include "lyrics/reader.h"
 
 #include <QTest>
@@ -12,7 +12,8 @@ struct Keys {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
     LyricsDocument doc{settings, metrics};
-    TagKeys keys{doc};
+    DocumentEditor edits{doc};
+    TagKeys keys{edits};
     QString label = QStringLiteral("00:00:00");
     QStringList seeks; // tags, or "0" for a seek to the start
 
@@ -28,7 +29,7 @@ struct Keys {
 
 } // namespace
 
-class TagEntryTest : public QObject {
+class TagKeysTest : public QObject {
     Q_OBJECT
 private slots:
     void spaceStoresTheLabelTimeWithTheCorrection_data() {
@@ -45,7 +46,7 @@ private slots:
         QFETCH(int, correction);
         QFETCH(QString, tag);
         Keys k(QStringLiteral("あい"));
-        k.settings.InputCorrection = std::int16_t(correction);
+        k.keys.inputCorrection = correction;
         k.label = label;
         k.keys.HandleTagKey(vk::Space);
         QCOMPARE(k.cell(1).ToolTipText, tag);
@@ -181,5 +182,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TagEntryTest)
-#include "tst_tagentry.moc"
+QTEST_APPLESS_MAIN(TagKeysTest)
+#include "tst_tagkeys.moc"

@@ -1,4 +1,4 @@
-#include "editor/tagentry.h"
+#include "lyrics/tagkeys.h"
 
 #include "lyrics/timetag.h"
 
@@ -22,20 +22,13 @@ int TagKeyFromQt(int qtKey) {
 void TagKeys::tagStep() {
     const int c = doc_.state.CursorIndex;
     const QString shown = currentTimeText ? currentTimeText() : QStringLiteral("00:00:00");
-    const int t = ClampTagMsec(std::int64_t(TagToMsec(u'[' + shown + u']')) +
-                               doc_.settings().InputCorrection);
-    doc_.obj[c].ToolTipText = MsecToTag(t);
-    doc_.obj[c].BackColor = doc_.settings().NewTagColor;
-    if (cellChanged)
-        cellChanged(c);
+    const int t =
+        ClampTagMsec(std::int64_t(TagToMsec(u'[' + shown + u']')) + std::int64_t(inputCorrection));
+    edits_.setTag(c, MsecToTag(t), doc_.layout().NewTagColor);
 }
 
 void TagKeys::clearStep() {
-    const int c = doc_.state.CursorIndex;
-    doc_.obj[c].ToolTipText.clear();
-    doc_.obj[c].BackColor = doc_.settings().NoTagColor;
-    if (cellChanged)
-        cellChanged(c);
+    edits_.setTag(doc_.state.CursorIndex, QString(), doc_.layout().NoTagColor);
 }
 
 void TagKeys::seekStep() {
@@ -65,6 +58,7 @@ void TagKeys::HandleTagKey(int key) {
     if (s.LastCell < 1)
         return;
     s.CursorIndex = std::clamp(s.CursorIndex, 1, s.LastCell);
+    edits_.beginStep();
     switch (key) {
     case vk::Back:
         clearStep();
@@ -77,19 +71,16 @@ void TagKeys::HandleTagKey(int key) {
                 --s.CurrentLine;
             seekStep();
         }
-        s.Modified = true;
         break;
     case vk::Return:
         tagStep();
         nextLine();
         seekStep();
-        s.Modified = true;
         break;
     case vk::Space:
         tagStep();
         if (doc_.IsLineEnd(s.CursorIndex) && s.CurrentLine != s.LineCount)
             ++s.CurrentLine;
-        s.Modified = true;
         if (s.CursorIndex < s.LastCell)
             ++s.CursorIndex;
         break;
@@ -124,11 +115,11 @@ void TagKeys::HandleTagKey(int key) {
         break;
     case vk::Delete:
         clearStep();
-        s.Modified = true;
         break;
     default:
         break;
     }
+    edits_.endStep();
 }
 
 } // namespace utamark

@@ -1,4 +1,4 @@
-#include "editor/caretmapping.h"
+#include "lyrics/caretmapping.h"
 
 #include "lyrics/kana.h"
 #include "lyrics/reader.h"
@@ -92,7 +92,7 @@ int CaretToCell(const LyricsDocument& doc, QStringView text, TextSelection selec
     const std::vector<int> first = lineFirstCells(doc);
     const int u = line < int(first.size()) ? first[line] : doc.state.LastCell;
     const QStringView selected = text.mid(a, selection.length);
-    const SymbolWidener widen(doc.settings().WideSymbols);
+    const SymbolWidener widen(doc.layout().WideSymbols);
 
     if (IsTimeTag(selected)) {
         // The text after the tag up to the next tag tells which cell carries it: the character

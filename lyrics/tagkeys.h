@@ -3,7 +3,7 @@
 // shows into the current cell and moves on; the other keys move through the cells and take
 // the player to the tag of the cell reached.
 
-#include "lyrics/document.h"
+#include "lyrics/documenteditor.h"
 
 #include <QString>
 #include <functional>
@@ -25,9 +25,13 @@ inline constexpr int Delete = 46;
 // The code of a Qt key among the tag keys, or 0.
 int TagKeyFromQt(int qtKey);
 
+// Each key that changes a tag is one undo step, taken with the current cell it moved to.
 class TagKeys {
 public:
-    explicit TagKeys(LyricsDocument& doc) : doc_(doc) {}
+    explicit TagKeys(DocumentEditor& edits) : edits_(edits), doc_(edits.document()) {}
+
+    // Milliseconds added to every tag entered (the input correction of the settings).
+    int inputCorrection = 0;
 
     // What the current-time label shows ("mm:ss:cc"): the time a tag key stores.
     std::function<QString()> currentTimeText;
@@ -35,8 +39,6 @@ public:
     std::function<void(const QString& tag)> seekToTag;
     // Moves the player to a time in seconds.
     std::function<void(double seconds)> seekTo;
-    // A cell's tag or colour changed.
-    std::function<void(int index)> cellChanged;
 
     // Acts on one key; other codes do nothing. CurrentLine follows every move: the view places
     // its rows from it.
@@ -49,6 +51,7 @@ private:
     void nextLine();
     int firstCellOfLine(int index) const;
 
+    DocumentEditor& edits_;
     LyricsDocument& doc_;
 };
 

@@ -1,0 +1,127 @@
+#pragma once
+// The one path by which the document changes. Every change — a tag set or cleared by a key, a
+// removal or shift over many cells, the text taken in from the text view, a load — goes through
+// here, so that
+//   - it can be undone and redone (one step per key press, removal, shift or text edit; undo
+//     puts the current cell back too),
+//   - `Modified` is true exactly while the document differs from what was last saved or loaded,
+//   - the views hear of it once, by a signal.
+//
+// A tag step stores the change, not the document: the cell, its tags before and after as
+// milliseconds, its colours and the current cell and line on both sides (under 64 bytes). A text
+// step keeps the text before and after.
+
+#include "lyrics/document.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace utamark {
+
+class DocumentEditor final : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentEditor(LyricsDocument& doc, QObject* parent = nullptr);
+
+    LyricsDocument& document() { return doc_; }
+    const LyricsDocument& document() const { return doc_; }
+
+    // A step gathers the cell changes made until it ends into one undo step. Steps nest; the
+    // outermost one counts. A step that changed no cell leaves no trace in the history (a key
+    // that only moves the current cell).
+    void beginStep();
+    void endStep();
+
+    // Sets a cell's tag ("" for none) and colour. Outside a step it is a step of its own.
+    void setTag(int index, const QString& tag, std::int32_t backColor);
+
+    // Rebuilds the cells from text (as a file holding it would read) as one undoable step;
+    // `placeCursor` then moves the current cell, which the step remembers. No step is recorded
+    // when the text reads as the document already is.
+    void replaceText(const QString& text, const std::function<void()>& placeCursor = {});
+
+    // A new document was loaded (or emptied): the history starts again and it counts as saved.
+    // Call after the cells are rebuilt.
+    void documentLoaded();
+    // The document was written: this state counts as saved. The history stays. When the text
+    // view's text was written while its edits are still pending, pass that text: taking exactly
+    // it in later keeps the document saved.
+    void markSaved(const QString& pendingText = QString());
+
+    // Changes the program does not hold in its cells yet (the text view being edited) count as
+    // unsaved until they are taken in or thrown away.
+    void setPendingChanges(bool pending);
+
+    bool canUndo() const { return position_ > 0; }
+    bool canRedo() const { return position_ < steps_.size(); }
+    void undo();
+    void redo();
+
+    bool isModified() const;
+
+    // What the history holds, in bytes, for the benchmark.
+    std::size_t historyBytes() const;
+
+signals:
+    // Cells first..last changed their tags or colours; their captions and places did not.
+    void cellsChanged(int first, int last);
+    // The cells were rebuilt: every cell may have changed.
+    void documentReset();
+    // The current cell was moved by undo or redo.
+    void cursorMoved();
+    void modifiedChanged(bool modified);
+    // canUndo or canRedo may have changed.
+    void historyChanged();
+
+private:
+    struct CellChange {
+        std::int32_t cell;
+        std::int32_t oldTag; // see encodeTag
+        std::int32_t newTag;
+        std::int32_t oldColor;
+        std::int32_t newColor;
+    };
+    struct Step {
+        std::uint32_t firstChange; // into changes_
+        std::uint32_t changeCount;
+        std::int32_t text = -1; // into texts_, for a text step
+        std::int32_t oldCursor;
+        std::int32_t oldLine;
+        std::int32_t newCursor;
+        std::int32_t newLine;
+    };
+    struct TextChange {
+        QString before;
+        QString after;
+    };
+
+    std::int32_t encodeTag(const QString& tag);
+    QString decodeTag(std::int32_t code) const;
+    void apply(const Step& step, bool forward);
+    void truncateRedo();
+    void restoreCursor(int cursor, int line);
+    void updateModified();
+
+    LyricsDocument& doc_;
+    std::vector<Step> steps_;
+    std::vector<CellChange> changes_;
+    std::vector<TextChange> texts_;
+    // Tags that do not read back from their milliseconds as the same text ("[00:75:00]").
+    std::vector<QString> oddTags_;
+    std::size_t position_ = 0; // steps before it are done
+    // The position that matches the file; -1 when no position does any more.
+    std::ptrdiff_t savedPosition_ = 0;
+    bool pending_ = false;
+    QString savedPendingText_;
+    bool lastModified_ = false;
+
+    int depth_ = 0;
+    Step open_{};
+    int firstChanged_ = 0;
+    int lastChanged_ = 0;
+};
+
+} // namespace utamark
