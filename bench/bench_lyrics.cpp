@@ -1,7 +1,9 @@
 // Reading and writing lyrics: a 32,767-cell document, and a 1 MiB tagged lyrics file compared
 // with decoding the same bytes with iconv.
 
+#include "lyrics/documenteditor.h"
 #include "lyrics/reader.h"
+#include "lyrics/tagkeys.h"
 #include "lyrics/textcodec.h"
 #include "lyrics/timetag.h"
 #include "lyrics/writer.h"
@@ -97,6 +99,34 @@ void BM_Decode1MiBWithIconv(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Decode1MiBWithIconv)->Unit(benchmark::kMillisecond);
+
+// Undo and redo of one tag key press on a 32,767-cell document, after 30,000 presses: the cost
+// of each, and the history each press leaves (bytes_per_step).
+void BM_UndoRedoTagStep32767Cells(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    LoadLyricsText(doc, generateLyrics(32767));
+    DocumentEditor edits(doc);
+    edits.documentLoaded();
+    TagKeys keys(edits);
+    int ms = 0;
+    keys.currentTimeText = [&] { return MsecToTimeText(ms); };
+    constexpr int kPresses = 30000;
+    for (int i = 0; i < kPresses; ++i) {
+        ms = (ms + 170) % MaxTagMsec;
+        keys.HandleTagKey(32); // Space
+    }
+    const double bytesPerStep = double(edits.historyBytes()) / kPresses;
+    for (auto _ : state) {
+        edits.undo();
+        edits.redo();
+    }
+    state.counters["bytes_per_step"] = bytesPerStep;
+    state.counters["undo_redo_pairs"] = benchmark::Counter(double(state.iterations()),
+                                                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UndoRedoTagStep32767Cells)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
