@@ -1,10 +1,10 @@
 // The editor: creates the settings, the document and the windows, and starts.
 
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "files/filecommands.h"
-#include "editor/qtprompts.h"
+#include "ui/qtprompts.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "common/testmedia.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/textview.h"

@@ -2,7 +2,7 @@
 // main() for benchmarks that need widgets: an application on the offscreen platform (unless
 // another is asked for) with the editor's font substitutes, then the registered benchmarks.
 
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

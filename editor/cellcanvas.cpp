@@ -1,7 +1,7 @@
 #include "editor/cellcanvas.h"
 
-#include "editor/colors.h"
-#include "editor/fonts.h"
+#include "ui/colors.h"
+#include "ui/fonts.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -2,9 +2,9 @@
 
 #include "lyrics/caretmapping.h"
 #include "editor/cellcanvas.h"
-#include "editor/colors.h"
-#include "editor/fonts.h"
-#include "editor/prompts.h"
+#include "ui/colors.h"
+#include "ui/fonts.h"
+#include "ui/prompts.h"
 #include "editor/textview.h"
 #include "files/filenames.h"
 #include "lyrics/reader.h"

@@ -2,7 +2,7 @@
 
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
-#include "editor/prompts.h"
+#include "ui/prompts.h"
 #include "lyrics/tagkeys.h"
 #include "editor/textview.h"
 #include "files/filenames.h"
@@ -166,7 +166,7 @@ void PlaybackController::stop() {
 void PlaybackController::rewind() {
     if (!player_)
         return;
-    if (player_->state() == 2)
+    if (player_->state() == PlayState::Running)
         player_->setCurrentPosition(player_->CurrentPosition() -
                                     window_.settings().RewindSeconds);
 }
@@ -174,7 +174,7 @@ void PlaybackController::rewind() {
 void PlaybackController::fastForward() {
     if (!player_)
         return;
-    if (player_->state() == 2)
+    if (player_->state() == PlayState::Running)
         player_->setCurrentPosition(player_->CurrentPosition() +
                                     window_.settings().ForwardSeconds);
 }

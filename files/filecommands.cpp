@@ -3,7 +3,7 @@
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
-#include "editor/prompts.h"
+#include "ui/prompts.h"
 #include "editor/textview.h"
 #include "files/filenames.h"
 #include "files/sami.h"

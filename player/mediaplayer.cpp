@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace utamark {
+
 namespace {
 
 // Reply ids of the observed mpv properties.
@@ -118,14 +120,13 @@ bool MediaPlayer::OpenFile(const QString& path) {
         return false;
 
     mpv_ = std::move(handle);
-    run_ = Run::Stopped;
+    run_ = PlayState::Stopped;
     duration_ = duration;
     position_ = 0.0;
     lastPosition_ = 0.0;
     playedToEnd_ = false;
-    base_ = 0.0;
-    floor_ = 0.0;
-    speed_ = 1.0;
+    clock_ = PositionClock();
+    clock_.setDuration(duration);
     balance_ = 0;
     awaitingRestart_ = false;
     eofReached_ = false;
@@ -226,8 +227,9 @@ bool MediaPlayer::waitUntilLoaded(mpv_handle* handle) const {
 void MediaPlayer::releaseMpv() {
     positionTimer_->stop();
     mpv_.reset();
-    run_ = Run::Stopped;
+    run_ = PlayState::Stopped;
     duration_ = 0.0;
+    clock_.setDuration(0.0);
 }
 
 void MediaPlayer::onMpvWakeup(void* self) {
@@ -247,7 +249,7 @@ void MediaPlayer::drainEvents() {
         const auto now = Clock::now();
         // Until a seek has restarted playback, and after the end of the file has been read,
         // mpv's positions are stale or already jump to the end while the last audio still plays.
-        const bool takePosition = run_ == Run::Running && !awaitingRestart_ && !eofReached_;
+        const bool takePosition = run_ == PlayState::Running && !awaitingRestart_ && !eofReached_;
         switch (event->event_id) {
         case MPV_EVENT_PROPERTY_CHANGE: {
             const auto* property = static_cast<const mpv_event_property*>(event->data);
@@ -259,19 +261,21 @@ void MediaPlayer::drainEvents() {
                 // ahead of it.
                 audioPtsKnown_ = isDouble;
                 if (isDouble && takePosition)
-                    rebase(value, now);
+                    clock_.rebase(value, now);
                 break;
             case kTimePos:
                 if (isDouble && !audioPtsKnown_ && takePosition)
-                    rebase(value, now);
+                    clock_.rebase(value, now);
                 break;
             case kEofReached:
                 eofReached_ = property->format == MPV_FORMAT_FLAG &&
                               *static_cast<const int*>(property->data) != 0;
                 break;
             case kDuration:
-                if (isDouble)
+                if (isDouble) {
                     duration_ = value;
+                    clock_.setDuration(value);
+                }
                 break;
             default:
                 break;
@@ -292,25 +296,12 @@ void MediaPlayer::drainEvents() {
             break;
         }
     }
-    if (run_ != Run::Running)
+    if (run_ != PlayState::Running)
         return;
     if (fileEnded)
         finishAtEnd();
     else if (eofReached_)
         tick();
-}
-
-double MediaPlayer::estimate(Clock::time_point now) const {
-    const double elapsed = std::chrono::duration<double>(now - baseTime_).count();
-    double position = std::max(base_ + std::max(elapsed, 0.0) * speed_, floor_);
-    if (duration_ > 0.0)
-        position = std::min(position, duration_);
-    return position;
-}
-
-void MediaPlayer::rebase(double seconds, Clock::time_point now) {
-    base_ = seconds;
-    baseTime_ = now;
 }
 
 bool MediaPlayer::mpvPausedItself() const {
@@ -319,19 +310,19 @@ bool MediaPlayer::mpvPausedItself() const {
 }
 
 void MediaPlayer::tick() {
-    if (!mpv_ || run_ != Run::Running) {
+    if (!mpv_ || run_ != PlayState::Running) {
         positionTimer_->stop();
         return;
     }
     const auto now = Clock::now();
-    const double position = estimate(now);
+    const double position = clock_.estimate(now);
     // mpv reads the end of the file before the buffered audio has played: the end comes when
     // the clock reaches the duration, or when mpv's keep-open has paused at the end.
     if (eofReached_ && ((duration_ > 0.0 && position >= duration_) || mpvPausedItself())) {
         finishAtEnd();
         return;
     }
-    floor_ = position;
+    clock_.take(now);
     if (position != lastPosition_) {
         lastPosition_ = position;
         emit ChangePosition(position);
@@ -341,12 +332,12 @@ void MediaPlayer::tick() {
 void MediaPlayer::finishAtEnd() {
     positionTimer_->stop();
     setPaused(true);
-    run_ = Run::Stopped;
+    run_ = PlayState::Stopped;
     // The final report is exactly the duration: the transport compares the shown position with
     // the shown total time to know the media has played through.
-    const double end = duration_ > 0.0 ? duration_ : estimate(Clock::now());
+    const double end = duration_ > 0.0 ? duration_ : clock_.estimate(Clock::now());
     position_ = end;
-    floor_ = end;
+    clock_.restart(end, Clock::now());
     playedToEnd_ = true;
     lastPosition_ = end;
     const QPointer<MediaPlayer> alive(this);
@@ -386,25 +377,22 @@ void MediaPlayer::setPlaybackRate(int percent) {
     if (!mpv_ || percent < 1)
         return;
     const auto now = Clock::now();
-    const double position = run_ == Run::Running ? estimate(now) : position_;
+    const double position = run_ == PlayState::Running ? clock_.estimate(now) : position_;
     if (!setDouble(mpv_.get(), "speed", percent / 100.0))
         return;
-    speed_ = percent / 100.0;
+    clock_.setSpeed(percent / 100.0);
     // After a speed change mpv's audio clock is off by up to half a second (it even jumps
     // back) until the next seek; a seek to where playback stands puts it right.
-    if (seekTo(position) && run_ == Run::Running) {
-        floor_ = position;
-        rebase(position, now);
-    }
+    if (seekTo(position) && run_ == PlayState::Running)
+        clock_.restart(position, now);
 }
 
 double MediaPlayer::CurrentPosition() const {
-    if (!mpv_ || run_ != Run::Running)
+    if (!mpv_ || run_ != PlayState::Running)
         return 0.0;
     if (eofReached_ && mpvPausedItself())
         return duration_;
-    floor_ = estimate(Clock::now());
-    return floor_;
+    return clock_.take(Clock::now());
 }
 
 void MediaPlayer::setCurrentPosition(double seconds) {
@@ -414,8 +402,7 @@ void MediaPlayer::setCurrentPosition(double seconds) {
     if (seekTo(target)) {
         position_ = target;
         playedToEnd_ = false;
-        floor_ = target;
-        rebase(target, Clock::now());
+        clock_.restart(target, Clock::now());
     }
     if (target != lastPosition_) {
         lastPosition_ = target;
@@ -484,22 +471,12 @@ void MediaPlayer::setOwner(qint64 windowId) {
     owner_ = windowId;
 }
 
-int MediaPlayer::state() const {
-    if (!mpv_)
-        return 0;
-    switch (run_) {
-    case Run::Stopped:
-        return 0;
-    case Run::Paused:
-        return 1;
-    case Run::Running:
-        return 2;
-    }
-    return 0;
+PlayState MediaPlayer::state() const {
+    return mpv_ ? run_ : PlayState::Stopped;
 }
 
 void MediaPlayer::Play() {
-    if (!mpv_ || run_ == Run::Running)
+    if (!mpv_ || run_ == PlayState::Running)
         return;
     if (playedToEnd_ || (duration_ > 0.0 && position_ >= duration_)) {
         if (seekTo(0.0))
@@ -511,30 +488,31 @@ void MediaPlayer::Play() {
     drainEvents();
     if (!mpv_ || !setPaused(false))
         return;
-    run_ = Run::Running;
-    floor_ = position_;
-    rebase(position_, Clock::now());
+    run_ = PlayState::Running;
+    clock_.restart(position_, Clock::now());
     positionTimer_->start();
 }
 
 void MediaPlayer::Pause() {
-    if (!mpv_ || run_ != Run::Running || !setPaused(true))
+    if (!mpv_ || run_ != PlayState::Running || !setPaused(true))
         return;
-    position_ = estimate(Clock::now());
-    run_ = Run::Paused;
+    position_ = clock_.estimate(Clock::now());
+    run_ = PlayState::Paused;
     // A paused player has nothing to report; Play starts the timer again.
     positionTimer_->stop();
 }
 
 void MediaPlayer::Stopped() {
-    if (!mpv_ || run_ == Run::Stopped)
+    if (!mpv_ || run_ == PlayState::Stopped)
         return;
     positionTimer_->stop();
     setPaused(true);
     seekTo(0.0);
-    run_ = Run::Stopped;
+    run_ = PlayState::Stopped;
     position_ = 0.0;
-    floor_ = 0.0;
+    clock_.restart(0.0, Clock::now());
     playedToEnd_ = false;
     lastPosition_ = 0.0;
 }
+
+} // namespace utamark

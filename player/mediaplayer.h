@@ -1,5 +1,7 @@
 #pragma once
 
+#include "player/positionclock.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -12,13 +14,18 @@
 struct mpv_handle;
 class QTimer;
 
+namespace utamark {
+
+// The player's state as the transport shows it.
+enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
+
 // The editor's one media player: plays one audio or video file at a time through libmpv and
 // reports where playback stands, to the millisecond, so that a key press can be turned into a
 // time tag.
 //
 // Units: positions and durations in seconds; volume in hundredths of a decibel (0 full,
 // -10000 silence); playback rate in percent; balance -10000 (left only) .. 10000 (right only);
-// state 0 stopped, 1 paused, 2 running.
+// state stopped, paused or running (PlayState).
 //
 // "Stopped" is this player's own state: mpv's `stop` would unload the file, so a stopped player
 // is an mpv player paused at position 0 (or at the end, after the media played through).
@@ -90,7 +97,7 @@ public:
     qint64 Owner() const;
     void setOwner(qint64 windowId);
 
-    int state() const;
+    PlayState state() const;
 
     // Play starts the 1 ms position timer; Pause, Stopped, the end of the media and the
     // destructor stop it. Play at the end of the media starts again from 0.
@@ -109,7 +116,6 @@ signals:
 
 private:
     using Clock = std::chrono::steady_clock;
-    enum class Run { Stopped, Paused, Running };
 
     struct MpvDeleter {
         void operator()(mpv_handle* handle) const;
@@ -125,8 +131,6 @@ private:
     void finishAtEnd();
     bool seekTo(double seconds);
     bool setPaused(bool paused);
-    double estimate(Clock::time_point now) const;
-    void rebase(double seconds, Clock::time_point now);
     bool mpvPausedItself() const;
 
     const Output output_;
@@ -135,7 +139,7 @@ private:
     std::atomic<bool> drainPosted_{false};
 
     qint64 owner_ = 0;
-    Run run_ = Run::Stopped;
+    PlayState run_ = PlayState::Stopped;
     double lastPosition_ = 0.0; // what the last ChangePosition said
     double duration_ = 0.0;
     int balance_ = 0;
@@ -145,15 +149,13 @@ private:
     double position_ = 0.0;
     bool playedToEnd_ = false;
 
-    // Running position = base_ + (now - baseTime_) * speed_, never below floor_ (what was
-    // already handed out since the last seek) and never beyond the duration. mpv's own position
-    // advances in steps of ~50 ms (or a frame), too coarse for tags in hundredths.
-    double base_ = 0.0;
-    Clock::time_point baseTime_{};
-    double speed_ = 1.0;
-    mutable double floor_ = 0.0;
+    // The running position between mpv's coarse reports. Reading it hands a position out,
+    // which bounds later readings: the const readers change it.
+    mutable PositionClock clock_;
 
     bool awaitingRestart_ = false; // a seek is under way; mpv positions until then are stale
     bool eofReached_ = false;
     bool audioPtsKnown_ = false;
 };
+
+} // namespace utamark

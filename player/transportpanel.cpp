@@ -1,6 +1,6 @@
 #include "player/transportpanel.h"
 
-#include "editor/colors.h"
+#include "ui/colors.h"
 #include "lyrics/timetag.h"
 #include "player/dragtipslider.h"
 

@@ -5,7 +5,7 @@
 
 #include "common/cellstext.h"
 #include "common/scriptedprompts.h"
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/textview.h"

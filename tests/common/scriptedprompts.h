@@ -1,7 +1,7 @@
 #pragma once
 // Prompts for tests: records every box and dialog and answers from a script.
 
-#include "editor/prompts.h"
+#include "ui/prompts.h"
 
 #include <QList>
 #include <QStringList>

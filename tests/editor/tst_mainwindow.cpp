@@ -1,6 +1,6 @@
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
 #include "lyrics/writer.h"

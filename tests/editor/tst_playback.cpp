@@ -4,7 +4,7 @@
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/textview.h"
@@ -90,7 +90,7 @@ private slots:
         const int second = TagToMsec(e.cell(2).ToolTipText);
         QVERIFY2(first >= 300, qPrintable(e.cell(1).ToolTipText));
         QVERIFY2(second - first >= 150 && second - first <= 1500, qPrintable(e.cell(2).ToolTipText));
-        QCOMPARE(e.player().state(), 1);
+        QCOMPARE(e.player().state(), PlayState::Paused);
     }
 
     void movesSeekToTheTagOfTheCellReached() {
@@ -137,7 +137,7 @@ private slots:
         e.playback->play();
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QCOMPARE(e.doc.state.CurrentLine, 1);
-        QCOMPARE(e.player().state(), 0);
+        QCOMPARE(e.player().state(), PlayState::Stopped);
     }
 
     void stopPutsTheDisplayBackToTheStart() {
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QCOMPARE(e.window->canvas()->y(), e.window->viewport()->placedCanvasTop());
         QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
-        QCOMPARE(e.player().state(), 0);
+        QCOMPARE(e.player().state(), PlayState::Stopped);
     }
 
     void rewindAndFastForwardOnlyWhilePlaying() {
@@ -165,7 +165,7 @@ private slots:
         e.playback->play();
         e.playback->fastForward(); // 5 s on: the end
         QCOMPARE(e.label1(), e.label2());
-        QTRY_COMPARE(e.player().state(), 0);
+        QTRY_COMPARE(e.player().state(), PlayState::Stopped);
         e.load(QStringLiteral("あ\nい"));
         e.window->goToCellAndPlace(3);
         e.playback->play(); // at the end: cell 1 again, and the media from the start

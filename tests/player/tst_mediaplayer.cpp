@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+using namespace utamark;
+
 namespace {
 
 // Everything the player reported, in order, with when it arrived.
@@ -182,7 +184,7 @@ void TestMediaPlayer::opensKnownExtensionsIgnoringCase() {
     // Valid as soon as OpenFile returns: the open command sizes the seek bar from it.
     QVERIFY2(std::abs(player.DurationTime() - duration) < 0.1,
              qPrintable(QString::number(player.DurationTime())));
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
     QCOMPARE(player.PlaybackRate(), 100);
     QCOMPARE(player.Volume(), 0);
     QCOMPARE(videoSpy.count(), video ? 1 : 0);
@@ -220,7 +222,7 @@ void TestMediaPlayer::refusedPathLeavesCurrentFileAndPosition() {
     // Still the same file, still at the position it was moved to.
     Recorder recorder(player);
     player.Play();
-    QCOMPARE(player.state(), 2);
+    QCOMPARE(player.state(), PlayState::Running);
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.empty(), 5000);
     QVERIFY2(recorder.firstPosition() >= 1.0 && recorder.firstPosition() < 1.2,
              qPrintable(QString::number(recorder.firstPosition())));
@@ -235,7 +237,7 @@ void TestMediaPlayer::fileMpvCannotReadFailsAndLeavesNoFile() {
     QCOMPARE(audioSpy.count(), 0);
     QCOMPARE(player.DurationTime(), 0.0);
     player.Play();
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
 
     // The player recovers with the next good file.
     QVERIFY(player.OpenFile(media("tone.wav")));
@@ -252,7 +254,7 @@ void TestMediaPlayer::withoutFileEverythingReadsZeroAndNothingRuns() {
     player.setCurrentPosition(5.0);
     player.Play();
 
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
     QCOMPARE(player.CurrentPosition(), 0.0);
     QCOMPARE(player.DurationTime(), 0.0);
     QCOMPARE(player.Volume(), 0);
@@ -272,7 +274,7 @@ void TestMediaPlayer::playPauseStopMoveStateAndPosition() {
     Recorder recorder(player);
 
     player.Play();
-    QCOMPARE(player.state(), 2);
+    QCOMPARE(player.state(), PlayState::Running);
     QVERIFY(timer->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(recorder.lastPosition() >= 0.3, 5000);
     QVERIFY(player.CurrentPosition() >= recorder.lastPosition());
@@ -280,20 +282,20 @@ void TestMediaPlayer::playPauseStopMoveStateAndPosition() {
     // Play while running changes nothing: same timer, position goes on.
     const double beforeSecondPlay = recorder.lastPosition();
     player.Play();
-    QCOMPARE(player.state(), 2);
+    QCOMPARE(player.state(), PlayState::Running);
     QCOMPARE(player.findChildren<QTimer*>().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.lastPosition() > beforeSecondPlay, 5000);
     QVERIFY(nonDecreasing(recorder.reports));
 
     player.Pause();
-    QCOMPARE(player.state(), 1);
+    QCOMPARE(player.state(), PlayState::Paused);
     const double pausedAt = recorder.lastPosition();
     recorder.restartClock();
     QTest::qWait(100);
     QCOMPARE(player.CurrentPosition(), 0.0);
     QVERIFY(recorder.reports.empty());
     player.Pause(); // only while running
-    QCOMPARE(player.state(), 1);
+    QCOMPARE(player.state(), PlayState::Paused);
 
     player.Play();
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.empty(), 5000);
@@ -305,7 +307,7 @@ void TestMediaPlayer::playPauseStopMoveStateAndPosition() {
     // Stopped reports nothing; the display resets itself.
     recorder.restartClock();
     player.Stopped();
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
     QVERIFY(!timer->isActive());
     QVERIFY(recorder.reports.empty());
     QCOMPARE(player.CurrentPosition(), 0.0);
@@ -318,7 +320,7 @@ void TestMediaPlayer::playPauseStopMoveStateAndPosition() {
     // A seek moves a stopped player; Stopped on a stopped player leaves it there.
     player.setCurrentPosition(2.0);
     player.Stopped();
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
     recorder.restartClock();
     player.Play();
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.empty(), 5000);
@@ -458,7 +460,7 @@ void TestMediaPlayer::endOfMediaReportsDurationThenCompleteOnce() {
     // position may run a frame ahead).
     QVERIFY2(playedMs >= (lead - 0.1) * 1000, qPrintable(QString::number(playedMs)));
 
-    QCOMPARE(player.state(), 0);
+    QCOMPARE(player.state(), PlayState::Stopped);
     QVERIFY(!player.findChild<QTimer*>()->isActive());
     QCOMPARE(player.CurrentPosition(), 0.0);
 

@@ -1,7 +1,7 @@
 // The transport panel and the video window as real widgets, without a player: what they show
 // and which signals the user's actions give.
 
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
 #include "player/videowindow.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Prompts shown with Qt's message boxes and dialogs.
 
-#include "editor/prompts.h"
+#include "ui/prompts.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "editor/fonts.h"
+#include "ui/fonts.h"
 
 namespace utamark {
 

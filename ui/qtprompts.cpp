@@ -1,4 +1,4 @@
-#include "editor/qtprompts.h"
+#include "ui/qtprompts.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
