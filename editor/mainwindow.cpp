@@ -240,6 +240,7 @@ void MainWindow::buildCentralArea() {
     connect(canvas_, &CellCanvas::keyDown, this, &MainWindow::cellKeyDown);
     connect(canvas_, &CellCanvas::wheelStep, this, &MainWindow::cellWheelStep);
     connect(text_, &LyricsTextEdit::keyReleased, this, [this] { doc_.state.Modified = true; });
+    connect(text_, &LyricsTextEdit::textEdited, this, [this] { doc_.state.Modified = true; });
     connect(text_, &LyricsTextEdit::clicked, this, [this](const QString& tag) {
         if (!tag.isEmpty())
             emit seekToTagRequested(tag);

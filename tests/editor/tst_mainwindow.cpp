@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(seeks.at(0).at(0).toString(), QStringLiteral("[00:12:34]"));
     }
 
-    void popupMenuFollowsTheSelectionAndLeavesModifiedAlone() {
+    void popupMenuFollowsTheSelectionAndItsChangesMarkModified() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あい"));
         e.window->selectView(ViewMode::Text);
@@ -229,7 +229,7 @@ private slots:
         text->pasteFromClipboard();
         QCOMPARE(text->text(), QStringLiteral("あ[00:01:00]"));
         QCOMPARE(text->selection(), (TextSelection{11, 0}));
-        QVERIFY(!e.doc.state.Modified);
+        QVERIFY(e.doc.state.Modified);
     }
 
     void anyKeyReleasedInTheTextMarksModified() {
