@@ -134,7 +134,7 @@ void PlaybackController::play() {
         window_.canvas()->setFocus(Qt::OtherFocusReason);
     // The position shows the total time: the media was played to its end (or none is open).
     if (panel().totalTimeLabel()->text() == panel().currentTimeLabel()->text())
-        window_.document().GoToCell(1);
+        window_.goToCellAndPlace(1);
     player_->Play();
 }
 

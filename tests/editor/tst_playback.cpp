@@ -130,13 +130,18 @@ private slots:
         QCOMPARE(canvas->y(), top);
     }
 
-    void playWithNothingOpenMakesCellOneCurrent() {
+    void playWithNothingOpenMakesCellOneCurrentAndShowsIt() {
         Editor e;
-        e.load(QStringLiteral("あい\nう"));
-        e.window->goToCellAndPlace(4);
+        e.load(QStringLiteral("あい\nう\nえ\nお\nか\nき\nく"));
+        const int lineOneTop = e.window->viewport()->placedCanvasTop();
+        e.window->goToCellAndPlace(14);
+        QCOMPARE(e.doc.state.CurrentLine, 7);
+        QVERIFY(e.window->canvas()->y() < lineOneTop - e.doc.RowPitch());
         e.playback->play();
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QCOMPARE(e.doc.state.CurrentLine, 1);
+        QCOMPARE(e.window->canvas()->y(), lineOneTop);
+        QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
         QCOMPARE(e.player().state(), 0);
     }
 
