@@ -216,7 +216,7 @@ void PlaybackController::openMedia() {
 bool PlaybackController::openMediaFile(const QString& path) {
     if (!player_)
         return false;
-    player_->Stopped();
+    // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
         window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, kOpenFailedText,
                                   PromptButtons::Ok);
