@@ -5,6 +5,7 @@
 #include "editor/playback.h"
 #include "files/filecommands.h"
 #include "editor/qtprompts.h"
+#include "editor/qttranslation.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("utamark"));
     InstallFontSubstitutes();
+    InstallQtTranslations();
 
     Settings settings = DefaultSettings();
     FontCellMetrics metrics;
