@@ -28,6 +28,15 @@ const QString kMediaFilter = QStringLiteral(
 
 } // namespace
 
+QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile) {
+    if (!folderSetting.isEmpty())
+        return folderSetting;
+    for (const QString& f : {file, otherFile})
+        if (!f.isEmpty())
+            return QFileInfo(f).absolutePath() + u'/';
+    return QString();
+}
+
 PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output output)
     : QObject(&window), window_(window), output_(output),
       video_(std::make_unique<VideoWindow>(&window)),
@@ -208,7 +217,10 @@ void PlaybackController::afterTagKey(int lineBefore) {
 }
 
 void PlaybackController::openMedia() {
-    const QString path = window_.prompts().openFileName(window_.settings().MediaFolder, kMediaFilter);
+    const QString path = window_.prompts().openFileName(
+        DialogFolder(window_.settings().MediaFolder, mediaPath_,
+                     window_.document().state.LyricsPath),
+        kMediaFilter);
     if (!path.isEmpty())
         openMediaFile(path);
 }
@@ -232,6 +244,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
     video_->setMediaName(name);
     panel().applyVolume();
     window_.document().state.MediaTitle = MediaTitle(path);
+    mediaPath_ = path;
     return true;
 }
 
@@ -240,6 +253,7 @@ void PlaybackController::resetForNewDocument() {
         return;
     player_->Stopped();
     makePlayer();
+    mediaPath_.clear();
     panel().clearMedia();
     video_->hide();
     setVideoToggle(false, false);

@@ -76,6 +76,13 @@ bool FileCommands::saveTo(const QString& path) {
     return true;
 }
 
+QString FileCommands::inCurrentFolder(const QString& proposed) const {
+    if (proposed.contains(u'/'))
+        return proposed;
+    return DialogFolder(QString(), window_.document().state.LyricsPath, playback_.mediaPath()) +
+           proposed;
+}
+
 void FileCommands::focusCellsIfShown() {
     if (window_.activeView() != ViewMode::Text)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
@@ -117,8 +124,10 @@ void FileCommands::newDocument() {
 void FileCommands::openLyrics() {
     if (!promptToSave())
         return;
+    const QString folder = DialogFolder(window_.settings().LyricsFolder,
+                                        window_.document().state.LyricsPath, playback_.mediaPath());
     const QString path = window_.prompts().openFileName(
-        window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+        folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
     if (path.isEmpty())
         return;
     openLyricsFile(path);
@@ -161,7 +170,7 @@ SaveResult FileCommands::saveOver() {
 SaveResult FileCommands::saveAsKra() {
     const LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedKraName(doc.state, window_.settings()), kFilterLyrics, true);
+        inCurrentFolder(ProposedKraName(doc.state, window_.settings())), kFilterLyrics, true);
     if (path.isEmpty())
         return SaveResult::Cancelled;
     if (!saveTo(path))
@@ -175,7 +184,7 @@ SaveResult FileCommands::saveAsKra() {
 bool FileCommands::exportSami() {
     LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedSamiName(doc.state, window_.settings()), kFilterSami, true);
+        inCurrentFolder(ProposedSamiName(doc.state, window_.settings())), kFilterSami, true);
     if (path.isEmpty())
         return false;
     if (window_.activeView() == ViewMode::Text) {

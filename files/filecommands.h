@@ -55,6 +55,8 @@ private:
     bool writeText(const QString& path, const QString& text, TextEncoding& encoding);
     bool saveTo(const QString& path);
     void focusCellsIfShown();
+    // A proposed name without a folder goes in the folder of the lyrics or media file open now.
+    QString inCurrentFolder(const QString& proposed) const;
     // Offers the companion file of the same name; not built yet.
     void CheckFile(const QString&) {}
 
