@@ -3,6 +3,7 @@
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "files/autosave.h"
 #include "files/filecommands.h"
 #include "editor/qtprompts.h"
 #include "editor/qttranslation.h"
@@ -34,8 +35,15 @@ int main(int argc, char** argv) {
     PlaybackController playback(window, MediaPlayer::Output::Real);
     FileCommands files(window, playback);
 
-    const QStringList args = QApplication::arguments();
-    window.startUp(args.size() > 1 ? args[1] : QString());
+    Autosave autosave(window, files);
+
+    window.startUp();
     window.show();
+    // Work a crash left behind comes first; a file named on the command line then asks whether
+    // to save it, as any open does.
+    autosave.offerRecovery();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        window.openFile(args[1]);
     return app.exec();
 }

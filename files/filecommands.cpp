@@ -73,6 +73,7 @@ bool FileCommands::saveTo(const QString& path) {
         return false;
     doc.encoding = encoding;
     doc.state.Modified = false;
+    emit documentClean();
     return true;
 }
 
@@ -119,6 +120,7 @@ void FileCommands::newDocument() {
         window_.enterStandardView();
     window_.setWindowTitle(WindowTitle(QString()));
     doc.state.Modified = false;
+    emit documentClean();
 }
 
 void FileCommands::openLyrics() {
@@ -155,6 +157,7 @@ bool FileCommands::openLyricsFile(const QString& path) {
     window_.SyncAdjustDialog();
     CheckFile(path);
     doc.state.Modified = false;
+    emit documentClean();
     return true;
 }
 
@@ -235,6 +238,7 @@ bool FileCommands::closeCheck() {
 }
 
 void FileCommands::shutdown() {
+    emit shuttingDown();
     playback_.shutdown();
     Settings& settings = window_.settings();
     if (settings.StartupSize == kStartupSizeAtExit) {
