@@ -243,7 +243,7 @@ void FileCommands::shutdown() {
     Settings& settings = window_.settings();
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.frameGeometry().size(),
+        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(),
                                &error))
             window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
                                       window_.settingsPath() + QStringLiteral("\n") + error,
