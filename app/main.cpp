@@ -3,10 +3,10 @@
 #include "editor/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
-#include "files/autosave.h"
-#include "files/filecommands.h"
 #include "editor/qtprompts.h"
 #include "editor/qttranslation.h"
+#include "files/autosave.h"
+#include "files/filecommands.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>

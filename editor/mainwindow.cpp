@@ -289,7 +289,9 @@ QSize MainWindow::frameExtent() const {
     return QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-QSize MainWindow::outerSize() const { return size() + frameExtent(); }
+QSize MainWindow::outerSize() const {
+    return size() + frameExtent();
+}
 
 void MainWindow::setOuterSize(QSize size) {
     const QSize frame = frameExtent();

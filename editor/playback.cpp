@@ -217,10 +217,10 @@ void PlaybackController::afterTagKey(int lineBefore) {
 }
 
 void PlaybackController::openMedia() {
-    const QString path = window_.prompts().openFileName(
-        DialogFolder(window_.settings().MediaFolder, mediaPath_,
-                     window_.document().state.LyricsPath),
-        kMediaFilter);
+    const QString path =
+        window_.prompts().openFileName(DialogFolder(window_.settings().MediaFolder, mediaPath_,
+                                                    window_.document().state.LyricsPath),
+                                       kMediaFilter);
     if (!path.isEmpty())
         openMediaFile(path);
 }

@@ -86,7 +86,9 @@ void LyricsTextEdit::setPlainText(const QString& text) {
     programChange_ = false;
 }
 
-void LyricsTextEdit::clear() { setPlainText(QString()); }
+void LyricsTextEdit::clear() {
+    setPlainText(QString());
+}
 
 TextSelection LyricsTextEdit::selection() const {
     const QTextCursor c = textCursor();

@@ -28,9 +28,12 @@ const QString kLockSuffix = QStringLiteral(".lock");
 
 QString encodingName(TextEncoding e) {
     switch (e) {
-    case TextEncoding::Utf8: return QStringLiteral("utf-8");
-    case TextEncoding::Utf8Bom: return QStringLiteral("utf-8-bom");
-    case TextEncoding::Cp932: break;
+    case TextEncoding::Utf8:
+        return QStringLiteral("utf-8");
+    case TextEncoding::Utf8Bom:
+        return QStringLiteral("utf-8-bom");
+    case TextEncoding::Cp932:
+        break;
     }
     return QStringLiteral("cp932");
 }
@@ -80,7 +83,9 @@ Autosave::~Autosave() {
     removeCopy();
 }
 
-QString Autosave::copyPath() const { return QDir(folder_).filePath(key_ + kCopySuffix); }
+QString Autosave::copyPath() const {
+    return QDir(folder_).filePath(key_ + kCopySuffix);
+}
 
 void Autosave::update() {
     if (window_.document().state.Modified)

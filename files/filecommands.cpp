@@ -128,8 +128,8 @@ void FileCommands::openLyrics() {
         return;
     const QString folder = DialogFolder(window_.settings().LyricsFolder,
                                         window_.document().state.LyricsPath, playback_.mediaPath());
-    const QString path = window_.prompts().openFileName(
-        folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+    const QString path =
+        window_.prompts().openFileName(folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
     if (path.isEmpty())
         return;
     openLyricsFile(path);
@@ -243,8 +243,7 @@ void FileCommands::shutdown() {
     Settings& settings = window_.settings();
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(),
-                               &error))
+        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(), &error))
             window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
                                       window_.settingsPath() + QStringLiteral("\n") + error,
                                       PromptButtons::Ok);

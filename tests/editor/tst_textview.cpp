@@ -91,11 +91,16 @@ private slots:
     void everyChangeByTheUserMarksTheDocumentChanged_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("after");
-        QTest::newRow("pop-up cut") << "cut" << "い";
-        QTest::newRow("pop-up delete") << "delete" << "い";
-        QTest::newRow("pop-up paste") << "paste" << "[00:01:00]い";
-        QTest::newRow("drop") << "drop" << "[00:01:00]あい";
-        QTest::newRow("middle-click paste") << "middle" << "[00:01:00]あい";
+        QTest::newRow("pop-up cut") << "cut"
+                                    << "い";
+        QTest::newRow("pop-up delete") << "delete"
+                                       << "い";
+        QTest::newRow("pop-up paste") << "paste"
+                                      << "[00:01:00]い";
+        QTest::newRow("drop") << "drop"
+                              << "[00:01:00]あい";
+        QTest::newRow("middle-click paste") << "middle"
+                                            << "[00:01:00]あい";
     }
     void everyChangeByTheUserMarksTheDocumentChanged() {
         QFETCH(QString, how);

@@ -63,7 +63,8 @@ private slots:
         QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | い | う | ↓ | え | お | ↓"));
         QVERIFY(e.doc.state.Modified);
         // The killed editor's copy is gone; the restored work has this editor's copy now.
-        QCOMPARE(copiesIn(folder.path()), QStringList{QFileInfo(e.autosave->copyPath()).fileName()});
+        QCOMPARE(copiesIn(folder.path()),
+                 QStringList{QFileInfo(e.autosave->copyPath()).fileName()});
 
         Editor next(folder.path());
         QVERIFY(!next.autosave->offerRecovery()); // e is running: its copy is not offered
@@ -77,7 +78,8 @@ private slots:
             crashed.type(QStringLiteral("あ"));
             QTRY_VERIFY(QFile::exists(crashed.autosave->copyPath()));
             // Keep the copy as a crash would, with no editor holding it.
-            QFile::copy(crashed.autosave->copyPath(), folder.filePath(QStringLiteral("1-1.recovery")));
+            QFile::copy(crashed.autosave->copyPath(),
+                        folder.filePath(QStringLiteral("1-1.recovery")));
         }
         Editor e(folder.path());
         e.load(QStringLiteral("い"));
