@@ -12,6 +12,8 @@
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace utamark;
@@ -130,6 +132,44 @@ private slots:
         // The change reaches the cells and the saved text.
         e.window->selectView(ViewMode::Standard);
         QCOMPARE(e.files->documentText(), after + QStringLiteral("\r\n"));
+    }
+
+    // A real drag of the selection with the X pointer, which only a real X server carries.
+    void dragMovingTheSelectionMarksTheDocumentChanged() {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("a real drag needs X11");
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty())
+            QSKIP("xdotool is not installed (tools/deps.sh installs it)");
+        Editor e;
+        e.show(QStringLiteral("あい\nうえお"), 0);
+        LyricsTextEdit* t = e.text();
+        QTest::qWait(300);
+        const auto at = [t](int position) {
+            QTextCursor c(t->document());
+            c.setPosition(position);
+            const QRect r = t->cursorRect(c);
+            return t->viewport()->mapToGlobal(QPoint(r.left() + 2, r.center().y()));
+        };
+        const QPoint from = at(0) + QPoint(4, 0);
+        const QPoint to = at(6);
+        t->setSelection({0, 1});
+        const auto arg = [](int v) { return QString::number(v); };
+        QProcess drag;
+        drag.start(xdotool, {QStringLiteral("mousemove"), arg(from.x()), arg(from.y()),
+                             QStringLiteral("sleep"), QStringLiteral("0.3"),
+                             QStringLiteral("mousedown"), QStringLiteral("1"),
+                             QStringLiteral("sleep"), QStringLiteral("0.3"),
+                             QStringLiteral("mousemove"), arg(from.x() + 20), arg(from.y() + 8),
+                             QStringLiteral("sleep"), QStringLiteral("0.3"),
+                             QStringLiteral("mousemove"), arg(to.x()), arg(to.y()),
+                             QStringLiteral("sleep"), QStringLiteral("0.3"),
+                             QStringLiteral("mousemove"), arg(to.x() + 1), arg(to.y()),
+                             QStringLiteral("sleep"), QStringLiteral("0.3"),
+                             QStringLiteral("mouseup"), QStringLiteral("1")});
+        QTRY_VERIFY_WITH_TIMEOUT(drag.state() == QProcess::NotRunning, 10000);
+        QTRY_COMPARE(t->text(), QStringLiteral("い\nうえおあ"));
+        QVERIFY(e.doc.state.Modified);
     }
 
     void changesTheProgramMakesLeaveTheDocumentUnchanged() {
