@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -32,6 +33,16 @@ LyricsTextEdit::LyricsTextEdit(QWidget* parent) : QPlainTextEdit(parent), menu_(
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
+
+    // The document's own modified flag is raised by every change made through an edit, whatever
+    // made it; it is lowered again at once so that the next change is seen too.
+    connect(document(), &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified)
+            return;
+        document()->setModified(false);
+        if (!programChange_)
+            emit textEdited();
+    });
 
     menu_->setObjectName(QStringLiteral("mnuTextmenu"));
     menu_->setTitle(QStringLiteral("テキストメニュー(&T)"));
@@ -66,6 +77,17 @@ QString LyricsTextEdit::text() const {
     t.replace(QChar(0x2029), u'\n');
     t.replace(QChar(0x2028), u'\n');
     return t;
+}
+
+void LyricsTextEdit::setPlainText(const QString& text) {
+    programChange_ = true;
+    QPlainTextEdit::setPlainText(text);
+    document()->setModified(false);
+    programChange_ = false;
+}
+
+void LyricsTextEdit::clear() {
+    setPlainText(QString());
 }
 
 TextSelection LyricsTextEdit::selection() const {
@@ -114,7 +136,7 @@ void LyricsTextEdit::copyToClipboard() {
 }
 
 void LyricsTextEdit::pasteFromClipboard() {
-    textCursor().insertText(QApplication::clipboard()->text());
+    insertFromMimeData(QApplication::clipboard()->mimeData());
     setFocus();
 }
 
@@ -147,6 +169,24 @@ void LyricsTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         }
     }
     emit clicked(tag);
+}
+
+// Qt 6.4's own insertion crashes on the empty data an X server hands over for an empty
+// clipboard or selection; lyrics are plain text anyway.
+bool LyricsTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText() && !source->text().isEmpty();
+}
+
+void LyricsTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!canInsertFromMimeData(source))
+        return;
+    QString text = plain(source->text());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 void LyricsTextEdit::contextMenuEvent(QContextMenuEvent* event) {

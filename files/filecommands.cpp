@@ -73,7 +73,15 @@ bool FileCommands::saveTo(const QString& path) {
         return false;
     doc.encoding = encoding;
     doc.state.Modified = false;
+    emit documentClean();
     return true;
+}
+
+QString FileCommands::inCurrentFolder(const QString& proposed) const {
+    if (proposed.contains(u'/'))
+        return proposed;
+    return DialogFolder(QString(), window_.document().state.LyricsPath, playback_.mediaPath()) +
+           proposed;
 }
 
 void FileCommands::focusCellsIfShown() {
@@ -112,13 +120,16 @@ void FileCommands::newDocument() {
         window_.enterStandardView();
     window_.setWindowTitle(WindowTitle(QString()));
     doc.state.Modified = false;
+    emit documentClean();
 }
 
 void FileCommands::openLyrics() {
     if (!promptToSave())
         return;
-    const QString path = window_.prompts().openFileName(
-        window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+    const QString folder = DialogFolder(window_.settings().LyricsFolder,
+                                        window_.document().state.LyricsPath, playback_.mediaPath());
+    const QString path =
+        window_.prompts().openFileName(folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
     if (path.isEmpty())
         return;
     openLyricsFile(path);
@@ -146,6 +157,7 @@ bool FileCommands::openLyricsFile(const QString& path) {
     window_.SyncAdjustDialog();
     CheckFile(path);
     doc.state.Modified = false;
+    emit documentClean();
     return true;
 }
 
@@ -161,7 +173,7 @@ SaveResult FileCommands::saveOver() {
 SaveResult FileCommands::saveAsKra() {
     const LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedKraName(doc.state, window_.settings()), kFilterLyrics, true);
+        inCurrentFolder(ProposedKraName(doc.state, window_.settings())), kFilterLyrics, true);
     if (path.isEmpty())
         return SaveResult::Cancelled;
     if (!saveTo(path))
@@ -175,7 +187,7 @@ SaveResult FileCommands::saveAsKra() {
 bool FileCommands::exportSami() {
     LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedSamiName(doc.state, window_.settings()), kFilterSami, true);
+        inCurrentFolder(ProposedSamiName(doc.state, window_.settings())), kFilterSami, true);
     if (path.isEmpty())
         return false;
     if (window_.activeView() == ViewMode::Text) {
@@ -226,12 +238,12 @@ bool FileCommands::closeCheck() {
 }
 
 void FileCommands::shutdown() {
+    emit shuttingDown();
     playback_.shutdown();
     Settings& settings = window_.settings();
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.frameGeometry().size(),
-                               &error))
+        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(), &error))
             window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
                                       window_.settingsPath() + QStringLiteral("\n") + error,
                                       PromptButtons::Ok);

@@ -18,6 +18,16 @@
 
 namespace utamark::test {
 
+// Types text as keys with their text, as an input method hands it over; "\n" is Return.
+inline void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 struct EditorFixture {
     QTemporaryDir dir;
     Settings settings;
