@@ -3,8 +3,10 @@
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "files/autosave.h"
 #include "files/filecommands.h"
 #include "ui/qtprompts.h"
+#include "ui/qttranslation.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("utamark"));
     InstallFontSubstitutes();
+    InstallQtTranslations();
 
     Settings settings = DefaultSettings();
     FontCellMetrics metrics;
@@ -32,8 +35,15 @@ int main(int argc, char** argv) {
     PlaybackController playback(window, MediaPlayer::Output::Real);
     FileCommands files(window, playback);
 
-    const QStringList args = QApplication::arguments();
-    window.startUp(args.size() > 1 ? args[1] : QString());
+    Autosave autosave(window, files);
+
+    window.startUp();
     window.show();
+    // Work a crash left behind comes first; a file named on the command line then asks whether
+    // to save it, as any open does.
+    autosave.offerRecovery();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        window.openFile(args[1]);
     return app.exec();
 }

@@ -24,8 +24,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace utamark {
 
@@ -44,20 +46,17 @@ constexpr int kViewTop = kOptionTop + px(360);
 // The window's outer size seen through what the start-up size needs of it.
 class WindowSizer final : public StartupWindow {
 public:
-    explicit WindowSizer(QMainWindow& w) : w_(w) {}
+    explicit WindowSizer(MainWindow& w) : w_(w) {}
     QSize screenSize() const override {
         const QScreen* s = w_.screen() ? w_.screen() : QGuiApplication::primaryScreen();
         return s ? s->geometry().size() : QSize(1024, 768);
     }
-    QSize outerSize() const override { return w_.frameGeometry().size(); }
-    void setOuterSize(QSize size) override {
-        const QSize frame = w_.frameGeometry().size() - w_.geometry().size();
-        w_.resize(size - frame);
-    }
+    QSize outerSize() const override { return w_.outerSize(); }
+    void setOuterSize(QSize size) override { w_.setOuterSize(size); }
     void showMaximized() override { w_.setWindowState(w_.windowState() | Qt::WindowMaximized); }
 
 private:
-    QMainWindow& w_;
+    MainWindow& w_;
 };
 
 QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
@@ -239,7 +238,10 @@ void MainWindow::buildCentralArea() {
     connect(canvas_, &CellCanvas::cellClicked, this, &MainWindow::onCellClicked);
     connect(canvas_, &CellCanvas::keyDown, this, &MainWindow::cellKeyDown);
     connect(canvas_, &CellCanvas::wheelStep, this, &MainWindow::cellWheelStep);
-    connect(text_, &LyricsTextEdit::keyReleased, this, [this] { edits_.setPendingChanges(true); });
+    // Edits in the text view are pending until the cells take them in; the text's own undo
+    // back to where it was taken from makes them none again.
+    connect(text_->document(), &QTextDocument::modificationChanged, this,
+            [this](bool changed) { edits_.setPendingChanges(changed); });
     connect(text_, &LyricsTextEdit::clicked, this, [this](const QString& tag) {
         if (!tag.isEmpty())
             emit seekToTagRequested(tag);
@@ -278,6 +280,50 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (shutdown)
         shutdown();
     event->accept();
+}
+
+QSize MainWindow::frameExtent() const {
+    // QWidget::frameGeometry() keeps the first frame it saw, which may be the empty one from
+    // before the window manager framed the window; the platform window knows the current one.
+    const QWindow* handle = windowHandle();
+    if (!handle || !isVisible())
+        return QSize();
+    const QMargins m = handle->frameMargins();
+    return QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
+QSize MainWindow::outerSize() const {
+    return size() + frameExtent();
+}
+
+void MainWindow::setOuterSize(QSize size) {
+    const QSize frame = frameExtent();
+    resize(size - frame);
+    // Until the window manager has framed the window its frame is unknown (and may stay zero
+    // without one): the size then goes to the inside, and is corrected once the frame is known,
+    // so that the outer size stored at exit is the one applied at the next start.
+    pendingOuterSize_ = frame.isEmpty() ? size : QSize();
+}
+
+void MainWindow::fitPendingOuterSize() {
+    if (!pendingOuterSize_.isValid() || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QSize frame = frameExtent();
+    if (frame.isEmpty())
+        return;
+    const QSize outer = pendingOuterSize_;
+    pendingOuterSize_ = QSize();
+    resize(outer - frame);
+}
+
+// No event says that the frame has become known: under openbox it is there by the time the
+// window is activated or the pointer enters, with no move in between. So every event is a
+// chance, while a size is pending.
+bool MainWindow::event(QEvent* event) {
+    if (pendingOuterSize_.isValid() && event->type() != QEvent::Paint)
+        fitPendingOuterSize();
+    return QMainWindow::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

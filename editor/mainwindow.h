@@ -64,6 +64,11 @@ public:
 
     void setTitleFileName(const QString& name);
 
+    // The window's size from outside, frame and title bar included, as far as the window
+    // manager has told it; sizing by it keeps the outer size.
+    QSize outerSize() const;
+    void setOuterSize(QSize size);
+
     // Parts of the window, for the commands and for tests.
     CellViewport* viewport() const { return viewport_; }
     CellCanvas* canvas() const { return canvas_; }
@@ -94,6 +99,7 @@ signals:
     void cellWheelStep(bool towardUser);
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -105,6 +111,8 @@ private:
     void buildCentralArea();
     void layoutCentralArea();
     void setTagToolsEnabled(bool enabled);
+    void fitPendingOuterSize();
+    QSize frameExtent() const;
     void onCellClicked(int index, Qt::MouseButton button);
     QAction* addAction(QMenu* menu, const char* name, const QString& caption,
                        const QKeySequence& shortcut = {});
@@ -119,6 +127,7 @@ private:
     ViewMode view_ = ViewMode::Standard;
     bool viewEntered_ = false;
     bool centred_ = false;
+    QSize pendingOuterSize_; // applied to the inside before the frame was known
 
     QToolBar* toolbar1_ = nullptr;
     QToolButton* tagRemoveButton_ = nullptr;

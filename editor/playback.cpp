@@ -28,6 +28,15 @@ const QString kMediaFilter = QStringLiteral(
 
 } // namespace
 
+QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile) {
+    if (!folderSetting.isEmpty())
+        return folderSetting;
+    for (const QString& f : {file, otherFile})
+        if (!f.isEmpty())
+            return QFileInfo(f).absolutePath() + u'/';
+    return QString();
+}
+
 PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output output)
     : QObject(&window), window_(window), output_(output),
       video_(std::make_unique<VideoWindow>(&window)),
@@ -137,7 +146,7 @@ void PlaybackController::play() {
         window_.canvas()->setFocus(Qt::OtherFocusReason);
     // The position shows the total time: the media was played to its end (or none is open).
     if (panel().totalTimeLabel()->text() == panel().currentTimeLabel()->text())
-        window_.document().GoToCell(1);
+        window_.goToCellAndPlace(1);
     player_->Play();
 }
 
@@ -213,7 +222,10 @@ void PlaybackController::afterTagKey(int lineBefore) {
 }
 
 void PlaybackController::openMedia() {
-    const QString path = window_.prompts().openFileName(window_.settings().MediaFolder, kMediaFilter);
+    const QString path =
+        window_.prompts().openFileName(DialogFolder(window_.settings().MediaFolder, mediaPath_,
+                                                    window_.document().state.LyricsPath),
+                                       kMediaFilter);
     if (!path.isEmpty())
         openMediaFile(path);
 }
@@ -221,7 +233,7 @@ void PlaybackController::openMedia() {
 bool PlaybackController::openMediaFile(const QString& path) {
     if (!player_)
         return false;
-    player_->Stopped();
+    // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
         window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, kOpenFailedText,
                                   PromptButtons::Ok);
@@ -237,6 +249,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
     video_->setMediaName(name);
     panel().applyVolume();
     window_.document().state.MediaTitle = MediaTitle(path);
+    mediaPath_ = path;
     return true;
 }
 
@@ -245,6 +258,7 @@ void PlaybackController::resetForNewDocument() {
         return;
     player_->Stopped();
     makePlayer();
+    mediaPath_.clear();
     panel().clearMedia();
     video_->hide();
     setVideoToggle(false, false);

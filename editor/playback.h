@@ -14,6 +14,10 @@ class TagKeys;
 class TransportPanel;
 class VideoWindow;
 
+// The folder a file dialog starts in: the folder setting when there is one, else the folder of
+// the first of the two files that is known, else "" (the working folder). Ends with "/".
+QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile);
+
 class PlaybackController final : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +42,8 @@ public:
     void openMedia();
     // Opens a media file and shows it in the panel; tells the user when it cannot be opened.
     bool openMediaFile(const QString& path);
+    // The media file open now; "" for none.
+    const QString& mediaPath() const { return mediaPath_; }
 
     // Moves the player to a tag's time; an empty tag moves nothing.
     void SeekToTag(const QString& tag);
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<VideoWindow> video_;
     std::unique_ptr<MediaPlayer> player_;
     std::unique_ptr<TagKeys> keys_;
+    QString mediaPath_;
 };
 
 } // namespace utamark

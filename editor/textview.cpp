@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -32,6 +33,15 @@ LyricsTextEdit::LyricsTextEdit(QWidget* parent) : QPlainTextEdit(parent), menu_(
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
+
+    // Every change of the text, whatever made it (typing, pasting, dragging, dropping, the
+    // pop-up commands), passes here; the program's own replacements are not the user's edits.
+    // The document's modified flag is left to Qt: it tells whether the text differs from what
+    // the program last put in, undo included.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!programChange_)
+            emit textEdited();
+    });
 
     menu_->setObjectName(QStringLiteral("mnuTextmenu"));
     menu_->setTitle(QStringLiteral("テキストメニュー(&T)"));
@@ -66,6 +76,17 @@ QString LyricsTextEdit::text() const {
     t.replace(QChar(0x2029), u'\n');
     t.replace(QChar(0x2028), u'\n');
     return t;
+}
+
+void LyricsTextEdit::setPlainText(const QString& text) {
+    programChange_ = true;
+    QPlainTextEdit::setPlainText(text);
+    document()->setModified(false);
+    programChange_ = false;
+}
+
+void LyricsTextEdit::clear() {
+    setPlainText(QString());
 }
 
 TextSelection LyricsTextEdit::selection() const {
@@ -114,7 +135,7 @@ void LyricsTextEdit::copyToClipboard() {
 }
 
 void LyricsTextEdit::pasteFromClipboard() {
-    textCursor().insertText(QApplication::clipboard()->text());
+    insertFromMimeData(QApplication::clipboard()->mimeData());
     setFocus();
 }
 
@@ -147,6 +168,24 @@ void LyricsTextEdit::mouseReleaseEvent(QMouseEvent* event) {
         }
     }
     emit clicked(tag);
+}
+
+// Qt 6.4's own insertion crashes on the empty data an X server hands over for an empty
+// clipboard or selection; lyrics are plain text anyway.
+bool LyricsTextEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source && source->hasText() && !source->text().isEmpty();
+}
+
+void LyricsTextEdit::insertFromMimeData(const QMimeData* source) {
+    if (!canInsertFromMimeData(source))
+        return;
+    QString text = plain(source->text());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QTextCursor c = textCursor();
+    c.insertText(text);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 void LyricsTextEdit::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,6 +1,10 @@
 #pragma once
 // The text view: the document as tagged text in a plain edit box (Text1), with the editor's own
 // pop-up menu in place of the box's built-in one.
+//
+// Every change of the text that the program does not make itself (typing, pasting by key, menu
+// or middle click, dragging, dropping, the pop-up commands) is reported by textEdited(); the
+// program replaces the text through setPlainText() and clear(), which report nothing.
 
 #include "lyrics/caretmapping.h"
 
@@ -38,7 +42,11 @@ public:
     // Enables the pop-up items for the current selection.
     void updatePopupMenu();
 
-    // The pop-up commands. None of them marks the document as changed.
+    // The program's own replacements of the text: not an edit by the user.
+    void setPlainText(const QString& text);
+    void clear();
+
+    // The pop-up commands.
     void cutToClipboard();
     void copyToClipboard();
     void pasteFromClipboard();
@@ -47,6 +55,8 @@ public:
 
 signals:
     void keyReleased();
+    // The user changed the text.
+    void textEdited();
     // A click that selected a tag (tag is then that tag), or that selected none ("").
     void clicked(const QString& tag);
     void adjustTagRequested();
@@ -55,10 +65,13 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     QAction* addMenuItem(const char* name, const QString& caption);
     QMenu* menu_;
+    bool programChange_ = false;
 };
 
 } // namespace utamark

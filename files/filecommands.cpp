@@ -72,9 +72,22 @@ bool FileCommands::saveTo(const QString& path) {
     if (!writeText(path, documentText(), encoding))
         return false;
     doc.encoding = encoding;
-    window_.edits().markSaved(window_.activeView() == ViewMode::Text ? window_.textBox()->text() + u'\n'
-                                                                     : QString());
+    if (window_.activeView() == ViewMode::Text) {
+        // The text view's edits are what was written: later edits count from here.
+        window_.edits().markSaved(window_.textBox()->text() + u'\n');
+        window_.textBox()->document()->setModified(false);
+    } else {
+        window_.edits().markSaved();
+    }
+    emit documentClean();
     return true;
+}
+
+QString FileCommands::inCurrentFolder(const QString& proposed) const {
+    if (proposed.contains(u'/'))
+        return proposed;
+    return DialogFolder(QString(), window_.document().state.LyricsPath, playback_.mediaPath()) +
+           proposed;
 }
 
 void FileCommands::focusCellsIfShown() {
@@ -113,13 +126,16 @@ void FileCommands::newDocument() {
         window_.enterStandardView();
     window_.setWindowTitle(WindowTitle(QString()));
     window_.edits().documentLoaded();
+    emit documentClean();
 }
 
 void FileCommands::openLyrics() {
     if (!promptToSave())
         return;
-    const QString path = window_.prompts().openFileName(
-        window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+    const QString folder = DialogFolder(window_.settings().LyricsFolder,
+                                        window_.document().state.LyricsPath, playback_.mediaPath());
+    const QString path =
+        window_.prompts().openFileName(folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
     if (path.isEmpty())
         return;
     openLyricsFile(path);
@@ -147,6 +163,7 @@ bool FileCommands::openLyricsFile(const QString& path) {
     window_.SyncAdjustDialog();
     window_.edits().documentLoaded();
     CheckFile(path);
+    emit documentClean();
     return true;
 }
 
@@ -162,7 +179,7 @@ SaveResult FileCommands::saveOver() {
 SaveResult FileCommands::saveAsKra() {
     const LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedKraName(doc.state, window_.settings()), kFilterLyrics, true);
+        inCurrentFolder(ProposedKraName(doc.state, window_.settings())), kFilterLyrics, true);
     if (path.isEmpty())
         return SaveResult::Cancelled;
     if (!saveTo(path))
@@ -176,7 +193,7 @@ SaveResult FileCommands::saveAsKra() {
 bool FileCommands::exportSami() {
     LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        ProposedSamiName(doc.state, window_.settings()), kFilterSami, true);
+        inCurrentFolder(ProposedSamiName(doc.state, window_.settings())), kFilterSami, true);
     if (path.isEmpty())
         return false;
     if (window_.activeView() == ViewMode::Text) {
@@ -227,12 +244,12 @@ bool FileCommands::closeCheck() {
 }
 
 void FileCommands::shutdown() {
+    emit shuttingDown();
     playback_.shutdown();
     Settings& settings = window_.settings();
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.frameGeometry().size(),
-                               &error))
+        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(), &error))
             window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
                                       window_.settingsPath() + QStringLiteral("\n") + error,
                                       PromptButtons::Ok);

@@ -49,12 +49,20 @@ public:
     // The text a save writes: the cells, or the text view's text and one line break.
     QString documentText() const;
 
+signals:
+    // The document now has no unsaved changes: it was saved, opened or started anew.
+    void documentClean();
+    // The window is closing for good.
+    void shuttingDown();
+
 private:
     // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.
     // Tells the user and returns false when the file could not be written.
     bool writeText(const QString& path, const QString& text, TextEncoding& encoding);
     bool saveTo(const QString& path);
     void focusCellsIfShown();
+    // A proposed name without a folder goes in the folder of the lyrics or media file open now.
+    QString inCurrentFolder(const QString& proposed) const;
     // Offers the companion file of the same name; not built yet.
     void CheckFile(const QString&) {}
 

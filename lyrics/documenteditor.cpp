@@ -138,6 +138,12 @@ void DocumentEditor::markSaved(const QString& pendingText) {
     updateModified();
 }
 
+void DocumentEditor::markUnsaved() {
+    savedPosition_ = -1;
+    savedPendingText_.clear();
+    updateModified();
+}
+
 void DocumentEditor::setPendingChanges(bool pending) {
     pending_ = pending;
     updateModified();

@@ -51,6 +51,10 @@ public:
     // it in later keeps the document saved.
     void markSaved(const QString& pendingText = QString());
 
+    // The document differs from its file in a way the history does not hold (work restored
+    // from a recovery copy): no state of the history counts as saved.
+    void markUnsaved();
+
     // Changes the program does not hold in its cells yet (the text view being edited) count as
     // unsaved until they are taken in or thrown away.
     void setPendingChanges(bool pending);

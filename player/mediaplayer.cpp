@@ -92,7 +92,8 @@ bool MediaPlayer::OpenFile(const QString& path) {
     if (!video && !audioExtensions.contains(extension))
         return false;
 
-    releaseMpv();
+    // The file open so far plays on until the new one has loaded: a file that fails to load
+    // leaves the player as it was.
     MpvPtr handle = createMpv(video);
     if (!handle)
         return false;
@@ -119,6 +120,7 @@ bool MediaPlayer::OpenFile(const QString& path) {
         mpv_observe_property(handle.get(), kDuration, "duration", MPV_FORMAT_DOUBLE) < 0)
         return false;
 
+    releaseMpv();
     mpv_ = std::move(handle);
     run_ = PlayState::Stopped;
     duration_ = duration;

@@ -61,8 +61,8 @@ public:
 
     // Opens an existing regular file with a known extension (video: mpg mpeg avi mov wmv;
     // audio: wav mp2 mp3 wma; case ignored), stopped at 0 at normal speed. A path that is not
-    // a file or has another extension returns false and leaves the current file alone; a file
-    // that mpv cannot load returns false and leaves no file open. Waits (at most a few seconds)
+    // a file, has another extension or cannot be loaded by mpv returns false and leaves the
+    // current file as it was, playing or not. Waits (at most a few seconds)
     // until mpv has loaded the file, so DurationTime() is valid as soon as this returns true.
     bool OpenFile(const QString& path);
 

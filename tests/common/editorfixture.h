@@ -18,6 +18,16 @@
 
 namespace utamark::test {
 
+// Types text as keys with their text, as an input method hands it over; "\n" is Return.
+inline void typeText(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(w, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 struct EditorFixture {
     QTemporaryDir dir;
     Settings settings;
@@ -44,11 +54,13 @@ struct EditorFixture {
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    // Puts text into the text view and comes back to the cells.
+    // Puts text into the text view and comes back to the cells; the result counts as a
+    // document just opened (unchanged, nothing to undo).
     void load(const QString& text) {
         window->selectView(ViewMode::Text);
         window->textBox()->setPlainText(text);
         window->selectView(ViewMode::Standard);
+        window->edits().documentLoaded();
     }
 
     // The cells as "tag caption" joined by " | ".

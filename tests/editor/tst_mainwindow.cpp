@@ -2,12 +2,14 @@
 #include "editor/cellcanvas.h"
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
+#include "ui/qttranslation.h"
 #include "editor/textview.h"
 #include "lyrics/writer.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,7 +204,7 @@ private slots:
         QCOMPARE(seeks.at(0).at(0).toString(), QStringLiteral("[00:12:34]"));
     }
 
-    void popupMenuFollowsTheSelectionAndLeavesModifiedAlone() {
+    void popupMenuFollowsTheSelectionAndItsChangesMarkModified() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あい"));
         e.window->selectView(ViewMode::Text);
@@ -229,15 +231,35 @@ private slots:
         text->pasteFromClipboard();
         QCOMPARE(text->text(), QStringLiteral("あ[00:01:00]"));
         QCOMPARE(text->selection(), (TextSelection{11, 0}));
-        QVERIFY(!e.doc.state.Modified);
+        QVERIFY(e.doc.state.Modified);
     }
 
-    void anyKeyReleasedInTheTextMarksModified() {
+    // Modified follows the text itself: a key that only moves the caret changes nothing, typing
+    // does, and the text view's own undo back to where it started changes it back.
+    void textViewEditsMarkModifiedExactlyWhileTheTextDiffers() {
         Editor e;
+        e.load(QStringLiteral("あい"));
         e.window->selectView(ViewMode::Text);
         QVERIFY(!e.doc.state.Modified);
         QTest::keyClick(e.window->textBox(), Qt::Key_Left);
+        QVERIFY(!e.doc.state.Modified);
+        QTest::keyClick(e.window->textBox(), Qt::Key_X);
         QVERIFY(e.doc.state.Modified);
+        QTest::keyClick(e.window->textBox(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.window->textBox()->text(), QStringLiteral("あい"));
+        QVERIFY(!e.doc.state.Modified);
+    }
+
+    void qtsOwnButtonsSpeakJapanese() {
+        QVERIFY(InstallQtTranslations());
+        QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        const auto caption = [&box](QMessageBox::StandardButton b) {
+            return box.button(b)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&")));
+        };
+        QCOMPARE(caption(QMessageBox::Yes), QStringLiteral("はい"));
+        QCOMPARE(caption(QMessageBox::No), QStringLiteral("いいえ"));
+        QCOMPARE(caption(QMessageBox::Cancel), QStringLiteral("キャンセル"));
     }
 
     void tagToolsAreEnabledInBothViews() {

@@ -130,13 +130,18 @@ private slots:
         QCOMPARE(canvas->y(), top);
     }
 
-    void playWithNothingOpenMakesCellOneCurrent() {
+    void playWithNothingOpenMakesCellOneCurrentAndShowsIt() {
         Editor e;
-        e.load(QStringLiteral("あい\nう"));
-        e.window->goToCellAndPlace(4);
+        e.load(QStringLiteral("あい\nう\nえ\nお\nか\nき\nく"));
+        const int lineOneTop = e.window->viewport()->placedCanvasTop();
+        e.window->goToCellAndPlace(14);
+        QCOMPARE(e.doc.state.CurrentLine, 7);
+        QVERIFY(e.window->canvas()->y() < lineOneTop - e.doc.RowPitch());
         e.playback->play();
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QCOMPARE(e.doc.state.CurrentLine, 1);
+        QCOMPARE(e.window->canvas()->y(), lineOneTop);
+        QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
         QCOMPARE(e.player().state(), PlayState::Stopped);
     }
 
@@ -210,6 +215,34 @@ private slots:
         QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
         QCOMPARE(e.prompts.boxes[0].text, QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。"));
         QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+    }
+
+    void failedOpenLeavesPlayerPanelAndVideoAsTheyWere() {
+        Editor e;
+        QVERIFY(e.open(clip));
+        QAction* video = e.window->action("Toolbar1Button10");
+        video->trigger();
+        QVERIFY(e.playback->videoWindow().isVisible());
+        e.playback->play();
+        const QString total = e.label2();
+        const QString bad = mediaDir.filePath(QStringLiteral("notaudio.mp3"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+
+        QVERIFY(!e.open(bad));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.player().state(), PlayState::Running);
+        QVERIFY(std::abs(e.player().DurationTime() - 1.5) < 0.1);
+        QCOMPARE(e.window->transportPanel()->mediaNameLabel()->text(), QStringLiteral("clip.avi"));
+        QCOMPARE(e.label2(), total);
+        QCOMPARE(e.doc.state.MediaTitle, QStringLiteral("clip"));
+        QVERIFY(video->isEnabled() && video->isChecked());
+        QVERIFY(e.playback->videoWindow().isVisible());
+        QCOMPARE(e.playback->videoWindow().windowTitle(), QStringLiteral("clip.avi"));
+        const QString before = e.label1();
+        QTRY_VERIFY(e.label1() != before); // still playing
     }
 
     void volumeSliderSetsThePlayer() {

@@ -1,4 +1,5 @@
 #include "common/editorfixture.h"
+#include "common/testmedia.h"
 #include "editor/cellcanvas.h"
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
@@ -145,6 +146,48 @@ private slots:
         QCOMPARE(e.prompts.dialogs.last().start, e.path("song.kra"));
     }
 
+    void fileDialogsStartInTheFolderOfTheOpenFiles() {
+        Editor e;
+        const QString lyricsPattern = QStringLiteral("*.kra;*.lrc;*.txt");
+        e.files->openLyrics();
+        QCOMPARE(e.prompts.dialogs.last().start, lyricsPattern); // nothing open: nothing known
+
+        QVERIFY(QDir(e.dir.path()).mkpath(QStringLiteral("lyrics")));
+        e.open(QStringLiteral("あ"), "lyrics/song.kra");
+        const QString lyricsFolder = e.path("lyrics/");
+        e.files->openLyrics();
+        QCOMPARE(e.prompts.dialogs.last().start, lyricsFolder + lyricsPattern);
+        e.window->action("mnuMP3Open")->trigger();
+        QCOMPARE(e.prompts.dialogs.last().start, lyricsFolder);
+        e.doc.state.MediaTitle = QStringLiteral("clip");
+        e.files->saveAsKra();
+        QCOMPARE(e.prompts.dialogs.last().start, lyricsFolder + QStringLiteral("clip.kra"));
+        e.files->exportSami();
+        QCOMPARE(e.prompts.dialogs.last().start, lyricsFolder + QStringLiteral("clip.smi"));
+
+        // The media file's folder serves when no lyrics file is open.
+        e.files->newDocument();
+        QVERIFY(QDir(e.dir.path()).mkpath(QStringLiteral("media")));
+        const QString tone = test::makeTone(QDir(e.path("media")), QStringLiteral("tone.wav"), 1);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.files->openLyrics();
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("media/") + lyricsPattern);
+        e.files->saveAsKra();
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("media/tone.kra"));
+        e.window->action("mnuMP3Open")->trigger();
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("media/"));
+
+        // A folder setting comes first.
+        e.settings.LyricsFolder = QStringLiteral("/songs/");
+        e.settings.MediaFolder = QStringLiteral("/music/");
+        e.files->openLyrics();
+        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("/songs/") + lyricsPattern);
+        e.files->saveAsKra();
+        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("/songs/tone.kra"));
+        e.window->action("mnuMP3Open")->trigger();
+        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("/music/"));
+    }
+
     void closeAnsweredYesSavesAndStaysOpen() {
         Editor e;
         e.open(QStringLiteral("あ"));
@@ -278,7 +321,7 @@ private slots:
         e.doc.state.MediaTitle = QStringLiteral("song"); // the fixture's title
         e.prompts.fileNames = {e.path("example.smi")};
         QVERIFY(e.files->exportSami());
-        QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("song.smi"));
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("song.smi")); // beside the lyrics
         QCOMPARE(e.prompts.dialogs.last().filter,
                  QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*"));
         QCOMPARE(readAll(e.path("example.smi")), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.smi")));

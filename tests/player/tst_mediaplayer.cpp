@@ -99,7 +99,7 @@ private slots:
     void opensKnownExtensionsIgnoringCase();
     void refusedPathLeavesCurrentFileAndPosition_data();
     void refusedPathLeavesCurrentFileAndPosition();
-    void fileMpvCannotReadFailsAndLeavesNoFile();
+    void fileMpvCannotReadFailsAndLeavesTheFilePlaying();
     void withoutFileEverythingReadsZeroAndNothingRuns();
 
     void playPauseStopMoveStateAndPosition();
@@ -228,20 +228,23 @@ void TestMediaPlayer::refusedPathLeavesCurrentFileAndPosition() {
              qPrintable(QString::number(recorder.firstPosition())));
 }
 
-void TestMediaPlayer::fileMpvCannotReadFailsAndLeavesNoFile() {
+void TestMediaPlayer::fileMpvCannotReadFailsAndLeavesTheFilePlaying() {
     MediaPlayer player(MediaPlayer::Output::Headless);
     QVERIFY(player.OpenFile(media("tone.wav")));
+    player.Play();
     QSignalSpy audioSpy(&player, &MediaPlayer::audioOpened);
 
     QVERIFY(!player.OpenFile(media("notaudio.mp3")));
     QCOMPARE(audioSpy.count(), 0);
-    QCOMPARE(player.DurationTime(), 0.0);
-    player.Play();
-    QCOMPARE(player.state(), PlayState::Stopped);
-
-    // The player recovers with the next good file.
-    QVERIFY(player.OpenFile(media("tone.wav")));
+    QCOMPARE(player.state(), PlayState::Running);
     QVERIFY(std::abs(player.DurationTime() - 3.0) < 0.1);
+    Recorder recorder(player);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.empty(), 5000);
+
+    // The next good file replaces it.
+    QVERIFY(player.OpenFile(media("Song.MP3")));
+    QCOMPARE(player.state(), PlayState::Stopped);
+    QVERIFY(std::abs(player.DurationTime() - 1.5) < 0.1);
 }
 
 void TestMediaPlayer::withoutFileEverythingReadsZeroAndNothingRuns() {
