@@ -5,8 +5,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/tools/deps.sh"
 
 build="$here/build"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2
+# Configured once; the build step itself reconfigures when a CMakeLists.txt changes. Only the two
+# programs are built here: the tests and benchmarks are ./test.sh's business.
+if [ ! -f "$build/build.ninja" ]; then
+  launcher=()
+  command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+fi
+cmake --build "$build" -j2 --target utamark utamark-cli
 
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done

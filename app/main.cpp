@@ -4,10 +4,13 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "files/filecommands.h"
+#include "files/recentfiles.h"
+#include "files/recentmenu.h"
 #include "editor/qtprompts.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 
 using namespace utamark;
@@ -21,6 +24,9 @@ int main(int argc, char** argv) {
     // libmpv refuses to start in a locale whose numbers are not written the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("utamark"));
+    QApplication::setDesktopFileName(QStringLiteral("utamark"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("utamark"), QIcon(QStringLiteral(":/utamark.png"))));
     InstallFontSubstitutes();
 
     Settings settings = DefaultSettings();
@@ -31,6 +37,8 @@ int main(int argc, char** argv) {
     prompts.setParentWidget(&window);
     PlaybackController playback(window, MediaPlayer::Output::Real);
     FileCommands files(window, playback);
+    RecentFiles recent(RecentFilesPath());
+    RecentFilesMenu recentMenu(window, files, recent);
 
     const QStringList args = QApplication::arguments();
     window.startUp(args.size() > 1 ? args[1] : QString());

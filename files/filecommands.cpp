@@ -73,6 +73,7 @@ bool FileCommands::saveTo(const QString& path) {
         return false;
     doc.encoding = encoding;
     doc.state.Modified = false;
+    emit lyricsFileUsed(path);
     return true;
 }
 
@@ -146,6 +147,7 @@ bool FileCommands::openLyricsFile(const QString& path) {
     window_.SyncAdjustDialog();
     CheckFile(path);
     doc.state.Modified = false;
+    emit lyricsFileUsed(path);
     return true;
 }
 

@@ -49,6 +49,10 @@ public:
     // The text a save writes: the cells, or the text view's text and one line break.
     QString documentText() const;
 
+signals:
+    // A lyrics file was opened or saved as the document's file.
+    void lyricsFileUsed(const QString& path);
+
 private:
     // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.
     // Tells the user and returns false when the file could not be written.
