@@ -54,7 +54,7 @@ xmllint --noout "$prefix/share/mime/packages/utamark.xml" || fail "MIME package 
 mkdir -p "$tmp/mime/packages"
 cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/utamark.xml" \
   "$tmp/mime/packages/"
-update-mime-database "$tmp/mime" >"$tmp/mime.log" 2>&1 || fail "update-mime-database: $(cat "$tmp/mime.log")"
+XDG_DATA_HOME=$tmp XDG_DATA_DIRS=$tmp update-mime-database "$tmp/mime" >"$tmp/mime.log" 2>&1 || fail "update-mime-database: $(cat "$tmp/mime.log")"
 [ ! -s "$tmp/mime.log" ] || fail "update-mime-database: $(cat "$tmp/mime.log")"
 grep -q '^50:text/x-kra:\*\.kra$' "$tmp/mime/globs2" || fail "no glob for .kra"
 grep -q 'text/x-kra' "$tmp/mime/magic" || fail "no magic for .kra"
@@ -82,7 +82,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for p in libmpv2 libqt6widgets6 libqt6gui6 libqt6core6 libicu72 'fonts-ipafont-gothic | fonts-noto-cjk' shared-mime-info; do
   grep -qF "$p" <<<"$depends" || fail "package does not depend on $p: $depends"
 done
-dpkg-deb -c "$deb" | grep -q '\./usr/share/applications/utamark.desktop$' || fail "package lacks the desktop entry"
+contents=$(dpkg-deb -c "$deb")
+grep -q '\./usr/share/applications/utamark.desktop$' <<<"$contents" || fail "package lacks the desktop entry"
 dpkg-deb -x "$deb" "$tmp/root"
 cli_runs_on_sample "$tmp/root/usr/bin/utamark-cli"
 [ -x "$tmp/root/usr/bin/utamark" ] || fail "package lacks the editor"
