@@ -30,7 +30,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/utamark bin/utamark-cli \
   share/applications/utamark.desktop share/mime/packages/utamark.xml \
-  share/icons/hicolor/scalable/apps/utamark.svg share/man/man1/utamark-cli.1; do
+  share/icons/hicolor/scalable/apps/utamark.svg share/man/man1/utamark-cli.1.gz; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -d "$prefix/share/utamark/help" ] || fail "not installed: share/utamark/help"
