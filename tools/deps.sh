@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libmpv-dev libicu-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-ipafont-mincho ffmpeg
-  desktop-file-utils libxml2-utils shared-mime-info dpkg-dev file
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin dpkg-dev file python3
 )
 
 missing=()

@@ -59,6 +59,17 @@ XDG_DATA_HOME=$tmp XDG_DATA_DIRS=$tmp update-mime-database "$tmp/mime" >"$tmp/mi
 grep -q '^50:text/x-kra:\*\.kra$' "$tmp/mime/globs2" || fail "no glob for .kra"
 grep -q 'text/x-kra' "$tmp/mime/magic" || fail "no magic for .kra"
 grep -q 'MimeType=.*text/x-kra;' "$prefix/share/applications/utamark.desktop" || fail "no handler"
+# Krita's images also end in ".kra": a desktop tells them apart by content.
+printf '[00:01:00]あ\r\n' >"$tmp/song.kra"
+printf 'あいう\r\n' >"$tmp/untagged.kra"
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_STORED) as z:
+    z.writestr("mimetype", "application/x-krita")' "$tmp/image.kra"
+for f in song:text/x-kra untagged:text/x-kra image:application/x-krita; do
+  type=$(XDG_DATA_DIRS=$tmp XDG_DATA_HOME=$tmp/none gio info -a standard::content-type \
+    "$tmp/${f%%:*}.kra" | sed -n 's/.*standard::content-type: //p')
+  [ "$type" = "${f#*:}" ] || fail "${f%%:*}.kra is taken for $type"
+done
 
 # Installed, the programs keep their files in the user's folders and find the help in share/.
 home=$tmp/home
