@@ -19,7 +19,7 @@ fi
 if ! cmake --build "$build" -j2 "${targets[@]}"; then
   # Two source files of one library may use the same name in their anonymous namespaces, which
   # only a unity build trips over: build file by file then.
-  grep -q '^CMAKE_UNITY_BUILD:BOOL=ON' "$build/CMakeCache.txt" || exit 1
+  grep -q '^CMAKE_UNITY_BUILD:[A-Z]*=ON' "$build/CMakeCache.txt" || exit 1
   echo "run.sh: the unity build failed; building file by file" >&2
   cmake -S "$here" -B "$build" -DCMAKE_UNITY_BUILD=OFF >/dev/null
   cmake --build "$build" -j2 "${targets[@]}"
