@@ -4,6 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
 
+# The desktop's own tools judge the menu entry and the file type (the install test checks the
+# installed copies too).
+desktop-file-validate data/utamark.desktop
+xmllint --noout data/utamark-mime.xml
+
 build=build-test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DUTAMARK_SANITIZE=ON
 cmake --build "$build" -j2

@@ -1,10 +1,12 @@
 // utamark-cli: the lyrics core for scripts and checks. Reads utamark.ini if there is one (never
 // writes it) and prints UTF-8 with "\n" line ends.
 
+#include "files/recentfiles.h"
 #include "files/sami.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
 #include "lyrics/textcodec.h"
+#include "settings/programfolders.h"
 #include "settings/settingsfile.h"
 
 #include <QCoreApplication>
@@ -24,7 +26,8 @@ void print(FILE* to, const QString& s) {
 int usage() {
     print(stderr, QStringLiteral("usage: utamark-cli cells FILE\n"
                                  "       utamark-cli check FILE\n"
-                                 "       utamark-cli sami IN OUT [--title TITLE]\n"));
+                                 "       utamark-cli sami IN OUT [--title TITLE]\n"
+                                 "       utamark-cli paths\n"));
     return 2;
 }
 
@@ -95,6 +98,14 @@ int sami(const QString& in, const QString& out, const QString& title) {
     return 0;
 }
 
+// Where this copy keeps its files: beside itself in a build folder, in the user's folders and
+// <prefix>/share/utamark when installed.
+int paths() {
+    print(stdout, QStringLiteral("settings\t%1\nhelp\t%2\nrecent\t%3\n")
+                      .arg(SettingsFilePath(), HelpFolder(), RecentFilesPath()));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +119,8 @@ int main(int argc, char** argv) {
             return sami(args[2], args[3], args[5]);
         return usage();
     }
+    if (args.size() == 2 && args[1] == u"paths")
+        return paths();
     if (args.size() != 3)
         return usage();
     const QString& command = args[1];

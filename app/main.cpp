@@ -5,11 +5,14 @@
 #include "editor/playback.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
+#include "files/recentfiles.h"
+#include "files/recentmenu.h"
 #include "ui/qtprompts.h"
 #include "ui/qttranslation.h"
 #include "settings/settingsfile.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <clocale>
 
 using namespace utamark;
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
     // libmpv refuses to start in a locale whose numbers are not written the C way.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("utamark"));
+    QApplication::setDesktopFileName(QStringLiteral("utamark"));
+    QApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("utamark"), QIcon(QStringLiteral(":/utamark.png"))));
     InstallFontSubstitutes();
     InstallQtTranslations();
 
@@ -34,6 +40,8 @@ int main(int argc, char** argv) {
     prompts.setParentWidget(&window);
     PlaybackController playback(window, MediaPlayer::Output::Real);
     FileCommands files(window, playback);
+    RecentFiles recent(RecentFilesPath());
+    RecentFilesMenu recentMenu(window, files, recent);
 
     Autosave autosave(window, files);
 

@@ -80,6 +80,7 @@ bool FileCommands::saveTo(const QString& path) {
         window_.edits().markSaved();
     }
     emit documentClean();
+    emit lyricsFileUsed(path);
     return true;
 }
 
@@ -164,6 +165,7 @@ bool FileCommands::openLyricsFile(const QString& path) {
     window_.edits().documentLoaded();
     CheckFile(path);
     emit documentClean();
+    emit lyricsFileUsed(path);
     return true;
 }
 

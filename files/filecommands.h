@@ -54,6 +54,8 @@ signals:
     void documentClean();
     // The window is closing for good.
     void shuttingDown();
+    // A lyrics file was opened or saved as the document's file.
+    void lyricsFileUsed(const QString& path);
 
 private:
     // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.

@@ -1,6 +1,7 @@
 #include "settings/settingsfile.h"
 
 #include "lyrics/textcodec.h"
+#include "settings/programfolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,7 +92,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
 
 QString SettingsFilePath() {
     const QString programFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programFolder).isWritable())
+    if (!IsInstalledProgramFolder(programFolder) && QFileInfo(programFolder).isWritable())
         return QDir(programFolder).filePath(kSettingsFileName);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(config);

@@ -12,8 +12,8 @@ namespace utamark {
 inline const QString kSettingsFileName = QStringLiteral("utamark.ini");
 
 // Where the editor keeps utamark.ini: beside the executable when that folder can be written
-// (or already holds one), else the per-user configuration folder, so that an installed copy
-// still keeps its settings.
+// (or already holds one) and is not an installed copy's bin/, else the per-user configuration
+// folder, so that an installed copy still keeps its settings.
 QString SettingsFilePath();
 // The file that exists of the two places, program folder first; "" when neither does.
 QString ExistingSettingsFilePath();

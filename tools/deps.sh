@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev libgl-dev libmpv-dev libicu-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-ipafont-mincho ffmpeg
   qt6-translations-l10n openbox x11-utils xdotool
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin dpkg-dev file python3
 )
 
 missing=()

@@ -1,0 +1,72 @@
+#include "files/recentmenu.h"
+
+#include "editor/mainwindow.h"
+#include "ui/prompts.h"
+#include "files/filecommands.h"
+#include "files/recentfiles.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+namespace utamark {
+
+RecentFilesMenu::RecentFilesMenu(MainWindow& window, FileCommands& files, RecentFiles& recent)
+    : QObject(&window), window_(window), files_(files), recent_(recent) {
+    menu_ = new QMenu(kRecentMenuCaption, &window);
+    menu_->setObjectName(QStringLiteral("mnuRecent"));
+    menu_->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
+    auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QAction* quit = window.action("mnuQuit");
+    if (file && quit) {
+        file->insertMenu(quit, menu_);
+        file->insertSeparator(quit);
+    }
+    // Another editor may have added to the list since this one last looked.
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        recent_.refresh();
+        rebuild();
+    });
+    connect(&files, &FileCommands::lyricsFileUsed, this, [this](const QString& path) {
+        recent_.add(path);
+        rebuild();
+    });
+    rebuild();
+}
+
+void RecentFilesMenu::rebuild() {
+    menu_->clear();
+    const QStringList& paths = recent_.paths();
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString path = paths[i];
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(u'&', QStringLiteral("&&"));
+        QAction* a = menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        a->setObjectName(QStringLiteral("mnuRecent%1").arg(i + 1));
+        connect(a, &QAction::triggered, this, [this, path] { open(path); });
+    }
+    menu_->addSeparator();
+    QAction* clear = menu_->addAction(kRecentClearCaption);
+    clear->setObjectName(QStringLiteral("mnuRecentClear"));
+    connect(clear, &QAction::triggered, this, [this] {
+        recent_.clear();
+        rebuild();
+    });
+    menu_->menuAction()->setEnabled(!paths.isEmpty());
+}
+
+void RecentFilesMenu::open(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        recent_.remove(path);
+        rebuild();
+        window_.prompts().message(PromptIcon::Warning, kRecentMissingTitle,
+                                  kRecentMissingText.arg(QDir::toNativeSeparators(path)),
+                                  PromptButtons::Ok);
+        return;
+    }
+    if (files_.promptToSave())
+        files_.openLyricsFile(path);
+}
+
+} // namespace utamark
