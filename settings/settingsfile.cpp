@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <limits>
@@ -79,11 +78,11 @@ QString trimSpaces(const QString& s) {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+    const QString reason = WriteFileAtomically(path, bytes);
+    if (reason.isEmpty())
         return true;
     if (error)
-        *error = f.errorString();
+        *error = reason;
     return false;
 }
 
@@ -115,10 +114,11 @@ QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
         trimSpaces(s.WideSymbols),
     };
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    EncodedText enc = EncodeText(text, TextEncoding::Cp932);
-    // A folder name that code page 932 cannot hold must not turn into "?": such a file is
-    // written as UTF-8 with a byte-order mark, which the reader recognises.
-    if (!enc.complete())
+    // Folder names must read back exactly: no look-alike (U+301C would come back as U+FF5E, another
+    // folder), no "?", and no bytes the reader could take for UTF-8. Anything else is written as
+    // UTF-8 with a byte-order mark, which the reader recognises.
+    EncodedText enc = EncodeText(text, TextEncoding::Cp932, Cp932Mapping::Exact);
+    if (!enc.complete() || DecodeText(enc.bytes).text != text)
         enc = EncodeText(text, TextEncoding::Utf8Bom);
     return enc.bytes;
 }
