@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/fulldisk.h"
+
 #include <sys/stat.h>
 
 using namespace utamark;
@@ -246,6 +248,18 @@ private slots:
         w = WriteTextFile(dir.filePath("no/such/folder/x.kra"), u"a", TextEncoding::Cp932);
         QVERIFY(!w.ok);
         QVERIFY(!w.error.isEmpty());
+    }
+
+    void fullDiskLeavesTheOldFileIntact() {
+        const QByteArray old("\x82\xa0\r\n\x82\xa2");
+        test::FullDisk disk(old, QStringLiteral("song.kra"));
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        const TextFileWrite w = WriteTextFile(disk.path(), QString(1000, u'あ'), TextEncoding::Cp932);
+        QVERIFY(!w.ok);
+        QCOMPARE(w.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(test::FullDisk::read(disk.path()), old);
+        QCOMPARE(disk.strayFiles(), QStringList());
     }
 
     void readReportsMissingAndFailed() {
