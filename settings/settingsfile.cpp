@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -52,13 +53,22 @@ private:
     qsizetype pos_ = 0;
 };
 
-template <typename Int> void readInt(const std::optional<QString>& value, Int& field) {
+template <typename Int> bool readInt(const std::optional<QString>& value, Int& field) {
     if (!value)
-        return;
+        return false;
     bool ok = false;
     const qlonglong v = value->trimmed().toLongLong(&ok);
-    if (ok && v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max())
-        field = static_cast<Int>(v);
+    if (!ok || v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
+        return false;
+    field = static_cast<Int>(v);
+    return true;
+}
+
+// The values the settings dialog offers; a hand-edited file beyond them is brought back into
+// them, so that geometry and timing never see a line spacing of 32767 or a font of 0 points.
+template <typename Int> void readRange(const std::optional<QString>& value, Int& field, int lo, int hi) {
+    if (readInt(value, field))
+        field = static_cast<Int>(std::clamp<int>(field, lo, hi));
 }
 
 void readString(const std::optional<QString>& value, QString& field) {
@@ -125,10 +135,10 @@ QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
 
 void ParseSettingsText(QStringView text, Settings& s) {
     FieldReader r(text);
-    readInt(r.field(), s.LineSpacing);
-    readInt(r.field(), s.LeftMargin);
+    readRange(r.field(), s.LineSpacing, 0, 50);
+    readRange(r.field(), s.LeftMargin, 0, 50);
     readString(r.field(), s.EditFontName);
-    readInt(r.field(), s.EditFontSize);
+    readRange(r.field(), s.EditFontSize, 10, 32);
     readInt(r.field(), s.NoTagColor);
     readInt(r.field(), s.TagColor);
     readInt(r.field(), s.NewTagColor);
@@ -137,18 +147,18 @@ void ParseSettingsText(QStringView text, Settings& s) {
     readInt(r.field(), s.CharColor);
     readInt(r.field(), s.ViewBackColor);
     readString(r.field(), s.TextFontName);
-    readInt(r.field(), s.TextFontSize);
+    readRange(r.field(), s.TextFontSize, 10, 32);
     readInt(r.field(), s.ActiveColor);
     readInt(r.field(), s.ActiveLineColor);
     readInt(r.field(), s.InactiveColor);
     readInt(r.field(), s.PreviewBackColor);
     readString(r.field(), s.MediaFolder);
     readString(r.field(), s.LyricsFolder);
-    readInt(r.field(), s.InputCorrection);
-    readInt(r.field(), s.AutoLoad);
+    readRange(r.field(), s.InputCorrection, -500, 500);
+    readRange(r.field(), s.AutoLoad, 0, 2);
     readString(r.field(), s.StartupSize);
-    readInt(r.field(), s.RewindSeconds);
-    readInt(r.field(), s.ForwardSeconds);
+    readRange(r.field(), s.RewindSeconds, 1, 15);
+    readRange(r.field(), s.ForwardSeconds, 1, 15);
     readString(r.wholeLine(), s.WideSymbols);
 }
 
