@@ -12,3 +12,16 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j2
+
+# The libFuzzer targets, briefly: each from its seed corpus for a fixed number of runs (clang's
+# -fsanitize=fuzzer; the README says how to run them longer).
+fuzz=build-fuzz
+cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DUTAMARK_FUZZ=ON
+cmake --build "$fuzz" -j2
+for spec in reader:300 caretmapping:300 codec:4000 tagcheck:4000 settings:4000 timetag:4000; do
+  target=${spec%%:*}
+  work=$(mktemp -d)
+  "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 -print_final_stats=0 \
+    "$work" "fuzz/corpus/$target" 2>&1 | tail -n 1
+  rm -rf "$work"
+done

@@ -197,6 +197,18 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     doc.state.CurrentLine = 1;
 }
 
+TextFileRead ReadLyricsFile(const QString& path, std::optional<TextEncoding> as) {
+    if (!as)
+        return ReadTextFile(path);
+    TextFileRead r;
+    FileBytes file = ReadFileBytes(path);
+    r.status = file.status;
+    r.error = file.error;
+    if (file.status == FileStatus::Ok)
+        r.decoded = DecodeTextAs(file.bytes, *as);
+    return r;
+}
+
 LoadResult LoadLyrics(LyricsDocument& doc, const QString& path) {
     TextFileRead file = ReadTextFile(path);
     LoadResult r;
@@ -205,6 +217,8 @@ LoadResult LoadLyrics(LyricsDocument& doc, const QString& path) {
     if (file.status != FileStatus::Ok)
         return r;
     r.invalidBytes = file.decoded.invalidBytes;
+    r.nulBytes = file.decoded.nulBytes;
+    r.looksBinary = file.decoded.looksBinary();
     LoadLyricsText(doc, file.decoded.text);
     doc.encoding = file.decoded.encoding;
     return r;

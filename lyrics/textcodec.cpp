@@ -264,21 +264,27 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return QString();
 }
 
-TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding) {
-    TextFileWrite w;
-    const QString crlf = ToCrLf(text);
-    EncodedText enc = EncodeText(crlf, encoding);
-    if (!enc.complete()) {
-        w.unencodable = enc.unencodable;
-        return w;
-    }
+EncodedText EncodeForFile(QStringView text, TextEncoding& encoding) {
+    EncodedText enc = EncodeText(text, encoding);
+    if (!enc.complete())
+        return enc;
     // Look-alikes (U+301C written as 0x8160) read back as their twins by design; what must not
     // happen is the whole file being taken for another encoding.
     const QString expected =
-        encoding == TextEncoding::Cp932 ? DecodeCp932(enc.bytes).text : crlf;
+        encoding == TextEncoding::Cp932 ? DecodeCp932(enc.bytes).text : text.toString();
     if (DecodeText(enc.bytes).text != expected) {
         encoding = TextEncoding::Utf8Bom;
-        enc = EncodeText(crlf, encoding);
+        enc = EncodeText(text, encoding);
+    }
+    return enc;
+}
+
+TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding) {
+    TextFileWrite w;
+    const EncodedText enc = EncodeForFile(ToCrLf(text), encoding);
+    if (!enc.complete()) {
+        w.unencodable = enc.unencodable;
+        return w;
     }
     w.encoding = encoding;
     w.error = WriteFileAtomically(path, enc.bytes);

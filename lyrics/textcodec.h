@@ -90,6 +90,10 @@ struct TextFileWrite {
     TextEncoding encoding = TextEncoding::Cp932;
 };
 
+// The bytes WriteTextFile writes for text whose line ends are already CR LF; `encoding` becomes
+// the encoding actually used.
+EncodedText EncodeForFile(QStringView text, TextEncoding& encoding);
+
 // Writes atomically (a temporary file in the target folder, renamed over the target): a failed
 // write leaves the old file as it was. Line ends become CR LF. Refuses, writing nothing, when
 // the text holds characters the encoding cannot hold. A file the editor wrote must read back as

@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libmpv-dev libicu-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-ipafont-mincho ffmpeg
+  clang libclang-rt-14-dev
 )
 
 missing=()
