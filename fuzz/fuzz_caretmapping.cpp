@@ -22,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int line = 1; line <= doc.state.LineCount + 1; ++line) {
         const auto sel = CellToCaret(doc, view, line, 1 + pick % std::max(1, doc.state.LastCell));
         if (sel)
-            FUZZ_CHECK(sel->start >= 0 && sel->length >= 0 && sel->start + sel->length <= view.size());
+            FUZZ_CHECK(sel->start >= 0 && sel->length >= 0 &&
+                       sel->start + sel->length <= view.size());
     }
     const qsizetype pos = view.isEmpty() ? 0 : pick % (view.size() + 1);
-    const int cell = CaretToCell(doc, view, {pos, std::min<qsizetype>(pick % 7, view.size() - pos)});
+    const int cell =
+        CaretToCell(doc, view, {pos, std::min<qsizetype>(pick % 7, view.size() - pos)});
     FUZZ_CHECK(cell >= 0 && cell <= doc.state.LastCell);
     if (const auto tag = TagAtClick(view, pos))
         FUZZ_CHECK(tag->start >= 0 && tag->start + tag->length <= view.size());

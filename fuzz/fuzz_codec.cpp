@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // The same bytes as UTF-16: what encodes exactly reads back exactly, the rest is reported.
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(data),
-                                            qsizetype(size / 2));
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
     const Cp932Encoded enc = EncodeCp932(text, Cp932Mapping::Exact);
     if (enc.unencodable.isEmpty())
         FUZZ_CHECK(DecodeCp932(enc.bytes).text == text);

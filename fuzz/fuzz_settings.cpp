@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                !v.contains(QChar(0x2029)) && v.toUtf8() == QString::fromUtf8(v.toUtf8()).toUtf8();
     };
     if (!clean(s.EditFontName) || !clean(s.TextFontName) || !clean(s.MediaFolder) ||
-        !clean(s.LyricsFolder) || !clean(s.StartupSize) || s.WideSymbols.trimmed() != s.WideSymbols ||
-        s.WideSymbols.contains(u'\r') || s.WideSymbols.contains(u'\n') ||
-        s.WideSymbols.contains(QChar(0x2029)))
+        !clean(s.LyricsFolder) || !clean(s.StartupSize) ||
+        s.WideSymbols.trimmed() != s.WideSymbols || s.WideSymbols.contains(u'\r') ||
+        s.WideSymbols.contains(u'\n') || s.WideSymbols.contains(QChar(0x2029)))
         return 0;
     Settings back = DefaultSettings();
     ParseSettingsText(DecodeText(SettingsFileBytes(s, s.StartupSize)).text, back);

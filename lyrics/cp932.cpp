@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::uint16_t kNoCode = 0xFFFF;
 
-bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(unsigned char b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 // The single bytes as Windows maps them; -1 for the lead bytes of double-byte codes.
 int singleByte(unsigned char b) {

@@ -9,7 +9,9 @@ namespace utamark {
 namespace {
 
 // Half-width forms and ASCII take one column; everything else two.
-bool isNarrow(char16_t c) { return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F); }
+bool isNarrow(char16_t c) {
+    return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+}
 
 // Geometry is summed in 64 bits and held within int: a token of 200 million characters or
 // 70,000 rows at a large spacing must give far-off cells, not an overflow.

@@ -70,7 +70,9 @@ Utf8Scan scanUtf8(QByteArrayView bytes, bool stopAtFirstError) {
     return r;
 }
 
-int countNul(QByteArrayView bytes) { return int(std::count(bytes.begin(), bytes.end(), '\0')); }
+int countNul(QByteArrayView bytes) {
+    return int(std::count(bytes.begin(), bytes.end(), '\0'));
+}
 
 DecodedText fromCp932(QByteArrayView bytes) {
     Cp932Decoded c = DecodeCp932(bytes);
@@ -101,7 +103,8 @@ bool DecodedText::looksBinary() const {
 
 DecodedText DecodeText(QByteArrayView bytes) {
     if (hasUtf8Bom(bytes))
-        return fromUtf8(bytes.sliced(3), TextEncoding::Utf8Bom, scanUtf8(bytes.sliced(3), false).invalid);
+        return fromUtf8(bytes.sliced(3), TextEncoding::Utf8Bom,
+                        scanUtf8(bytes.sliced(3), false).invalid);
     const Utf8Scan scan = scanUtf8(bytes, true);
     if (scan.invalid > 0 || !scan.nonAscii)
         return fromCp932(bytes);

@@ -66,7 +66,8 @@ template <typename Int> bool readInt(const std::optional<QString>& value, Int& f
 
 // The values the settings dialog offers; a hand-edited file beyond them is brought back into
 // them, so that geometry and timing never see a line spacing of 32767 or a font of 0 points.
-template <typename Int> void readRange(const std::optional<QString>& value, Int& field, int lo, int hi) {
+template <typename Int>
+void readRange(const std::optional<QString>& value, Int& field, int lo, int hi) {
     if (readInt(value, field))
         field = static_cast<Int>(std::clamp<int>(field, lo, hi));
 }
@@ -109,18 +110,18 @@ QString SettingsFilePath() {
 
 QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
     const QStringList lines = {
-        QString::number(s.LineSpacing),    QString::number(s.LeftMargin),
-        trimSpaces(s.EditFontName),        QString::number(s.EditFontSize),
-        QString::number(s.NoTagColor),     QString::number(s.TagColor),
-        QString::number(s.NewTagColor),    QString::number(s.ErrorTagColor),
-        QString::number(s.CursorColor),    QString::number(s.CharColor),
-        QString::number(s.ViewBackColor),  trimSpaces(s.TextFontName),
-        QString::number(s.TextFontSize),   QString::number(s.ActiveColor),
-        QString::number(s.ActiveLineColor), QString::number(s.InactiveColor),
+        QString::number(s.LineSpacing),      QString::number(s.LeftMargin),
+        trimSpaces(s.EditFontName),          QString::number(s.EditFontSize),
+        QString::number(s.NoTagColor),       QString::number(s.TagColor),
+        QString::number(s.NewTagColor),      QString::number(s.ErrorTagColor),
+        QString::number(s.CursorColor),      QString::number(s.CharColor),
+        QString::number(s.ViewBackColor),    trimSpaces(s.TextFontName),
+        QString::number(s.TextFontSize),     QString::number(s.ActiveColor),
+        QString::number(s.ActiveLineColor),  QString::number(s.InactiveColor),
         QString::number(s.PreviewBackColor), trimSpaces(s.MediaFolder),
-        trimSpaces(s.LyricsFolder),        QString::number(s.InputCorrection),
-        QString::number(s.AutoLoad),       trimSpaces(line22),
-        QString::number(s.RewindSeconds),  QString::number(s.ForwardSeconds),
+        trimSpaces(s.LyricsFolder),          QString::number(s.InputCorrection),
+        QString::number(s.AutoLoad),         trimSpaces(line22),
+        QString::number(s.RewindSeconds),    QString::number(s.ForwardSeconds),
         trimSpaces(s.WideSymbols),
     };
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
@@ -179,7 +180,8 @@ bool CreateIniFile(const QString& path, QString* error) {
 
 bool SaveInitFile_Quit(const QString& path, const Settings& settings, QSize outerSize,
                        QString* error) {
-    const QString exitSize = QStringLiteral("@%1x%2").arg(outerSize.width()).arg(outerSize.height());
+    const QString exitSize =
+        QStringLiteral("@%1x%2").arg(outerSize.width()).arg(outerSize.height());
     return writeFile(path, SettingsFileBytes(settings, exitSize), error);
 }
 

@@ -25,7 +25,8 @@ public:
             return;
         }
         if (::geteuid() != 0) {
-            why_ = QStringLiteral("full-disk saves need root to mount a small tmpfs; run as root to test them");
+            why_ = QStringLiteral(
+                "full-disk saves need root to mount a small tmpfs; run as root to test them");
             return;
         }
         const QByteArray mountPoint = QFile::encodeName(dir_.path());
