@@ -18,7 +18,7 @@ ctest --test-dir "$build" --output-on-failure -j2
 fuzz=build-fuzz
 cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DUTAMARK_FUZZ=ON
 cmake --build "$fuzz" -j2
-for spec in reader:300 caretmapping:300 codec:4000 tagcheck:4000 settings:4000 timetag:4000; do
+for spec in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000; do
   target=${spec%%:*}
   work=$(mktemp -d)
   "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 -print_final_stats=0 \

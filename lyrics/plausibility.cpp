@@ -74,24 +74,31 @@ struct DetectorCloser {
     void operator()(UCharsetDetector* d) const { ucsdet_close(d); }
 };
 
-int confidenceOf(QByteArrayView bytes, const char* wanted) {
+// ICU's confidence (0-100) in Shift_JIS and in UTF-8 for the bytes.
+std::pair<int, int> confidences(QByteArrayView bytes) {
+    std::pair<int, int> r{0, 0};
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, DetectorCloser> det(ucsdet_open(&err));
     if (U_FAILURE(err))
-        return 0;
+        return r;
     ucsdet_setText(det.get(), bytes.data(), int32_t(std::min<qsizetype>(bytes.size(), 1 << 20)),
                    &err);
     int32_t n = 0;
     const UCharsetMatch** matches = ucsdet_detectAll(det.get(), &n, &err);
     if (U_FAILURE(err))
-        return 0;
+        return r;
     for (int32_t k = 0; k < n; ++k) {
         UErrorCode e = U_ZERO_ERROR;
         const char* name = ucsdet_getName(matches[k], &e);
-        if (U_SUCCESS(e) && name && qstrcmp(name, wanted) == 0)
-            return ucsdet_getConfidence(matches[k], &e);
+        const int confidence = ucsdet_getConfidence(matches[k], &e);
+        if (U_FAILURE(e) || !name)
+            continue;
+        if (qstrcmp(name, "Shift_JIS") == 0)
+            r.first = std::max(r.first, confidence);
+        else if (qstrcmp(name, "UTF-8") == 0)
+            r.second = std::max(r.second, confidence);
     }
-    return 0;
+    return r;
 }
 
 } // namespace
@@ -121,7 +128,8 @@ bool PreferCp932Reading(QByteArrayView bytes, QStringView utf8, QStringView cp93
     const int s = ImplausibleCharacters(cp932);
     if (u != s)
         return s < u;
-    return confidenceOf(bytes, "Shift_JIS") > confidenceOf(bytes, "UTF-8");
+    const auto [shiftJis, utf8Confidence] = confidences(bytes);
+    return shiftJis > utf8Confidence;
 }
 
 } // namespace utamark

@@ -3,6 +3,9 @@
 #include "lyrics/kana.h"
 #include "lyrics/timetag.h"
 
+#include <array>
+#include <memory>
+
 namespace utamark {
 
 namespace {
@@ -10,20 +13,25 @@ namespace {
 bool isRunContinuation(char16_t c) { return c >= 0x21 && c <= 0x7F; }
 
 // Captions of one character are shared between cells: most tokens are single characters and a
-// shared string costs no allocation per cell.
+// shared string costs no allocation per cell. Pages of 256 are made as characters turn up, so a
+// short text does not pay for all 65,536.
 class CaptionPool {
 public:
     QString get(QStringView token) {
         if (token.size() != 1)
             return token.toString();
-        QString& slot = pool_[token[0].unicode()];
+        const char16_t c = token[0].unicode();
+        auto& page = pages_[c >> 8];
+        if (!page)
+            page = std::make_unique<std::array<QString, 256>>();
+        QString& slot = (*page)[c & 0xFF];
         if (slot.isNull())
             slot = token.toString();
         return slot;
     }
 
 private:
-    std::vector<QString> pool_ = std::vector<QString>(0x10000);
+    std::array<std::unique_ptr<std::array<QString, 256>>, 256> pages_;
 };
 
 } // namespace
