@@ -47,8 +47,9 @@ QString FileCommands::documentText() const {
     return text;
 }
 
-bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding) {
-    TextFileWrite w = WriteTextFile(path, text, encoding);
+bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,
+                             ReadBack readBack) {
+    TextFileWrite w = WriteTextFile(path, text, encoding, readBack);
     if (!w.unencodable.isEmpty()) {
         const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
                                            "UTF-8で保存しますか？")
@@ -57,7 +58,7 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
         encoding = TextEncoding::Utf8;
-        w = WriteTextFile(path, text, encoding);
+        w = WriteTextFile(path, text, encoding, readBack);
     }
     if (!w.ok) {
         window_.prompts().message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
@@ -219,7 +220,7 @@ bool FileCommands::exportSami() {
     }
     const QString text = SamiText(doc, window_.settings(), doc.state.MediaTitle);
     TextEncoding encoding = TextEncoding::Cp932;
-    const bool written = writeText(path, text, encoding);
+    const bool written = writeText(path, text, encoding, ReadBack::AsAsked);
     focusCellsIfShown();
     return written;
 }

@@ -58,7 +58,8 @@ public:
 private:
     // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.
     // Tells the user and returns false when the file could not be written.
-    bool writeText(const QString& path, const QString& text, TextEncoding& encoding);
+    bool writeText(const QString& path, const QString& text, TextEncoding& encoding,
+                   ReadBack readBack = ReadBack::Same);
     bool saveTo(const QString& path);
     void focusCellsIfShown();
     // Offers the companion file of the same name; not built yet.

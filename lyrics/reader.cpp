@@ -10,7 +10,9 @@ namespace utamark {
 
 namespace {
 
-bool isRunContinuation(char16_t c) { return c >= 0x21 && c <= 0x7F; }
+bool isRunContinuation(char16_t c) {
+    return c >= 0x21 && c <= 0x7F;
+}
 
 // Captions of one character are shared between cells: most tokens are single characters and a
 // shared string costs no allocation per cell. Pages of 256 are made as characters turn up, so a
@@ -60,7 +62,9 @@ void SymbolWidener::apply(QString& line) const {
     }
 }
 
-void WidenSymbols(QString& line, const QString& symbols) { SymbolWidener(symbols).apply(line); }
+void WidenSymbols(QString& line, const QString& symbols) {
+    SymbolWidener(symbols).apply(line);
+}
 
 void NormalizeLineInto(QStringView line, const SymbolWidener& widen, QString& out,
                        std::vector<qsizetype>* origin) {

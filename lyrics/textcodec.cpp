@@ -267,9 +267,9 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     return QString();
 }
 
-EncodedText EncodeForFile(QStringView text, TextEncoding& encoding) {
+EncodedText EncodeForFile(QStringView text, TextEncoding& encoding, ReadBack readBack) {
     EncodedText enc = EncodeText(text, encoding);
-    if (!enc.complete())
+    if (!enc.complete() || readBack == ReadBack::AsAsked)
         return enc;
     // Look-alikes (U+301C written as 0x8160) read back as their twins by design; what must not
     // happen is the whole file being taken for another encoding.
@@ -282,9 +282,10 @@ EncodedText EncodeForFile(QStringView text, TextEncoding& encoding) {
     return enc;
 }
 
-TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding) {
+TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
+                            ReadBack readBack) {
     TextFileWrite w;
-    const EncodedText enc = EncodeForFile(ToCrLf(text), encoding);
+    const EncodedText enc = EncodeForFile(ToCrLf(text), encoding, readBack);
     if (!enc.complete()) {
         w.unencodable = enc.unencodable;
         return w;

@@ -90,15 +90,21 @@ struct TextFileWrite {
     TextEncoding encoding = TextEncoding::Cp932;
 };
 
+// Whether a save makes sure the editor reads the file back as the same text. Files for other
+// programs (SAMI) are written in the encoding asked for, whatever our reader would make of them.
+enum class ReadBack { Same, AsAsked };
+
 // The bytes WriteTextFile writes for text whose line ends are already CR LF; `encoding` becomes
 // the encoding actually used.
-EncodedText EncodeForFile(QStringView text, TextEncoding& encoding);
+EncodedText EncodeForFile(QStringView text, TextEncoding& encoding,
+                          ReadBack readBack = ReadBack::Same);
 
 // Writes atomically (a temporary file in the target folder, renamed over the target): a failed
 // write leaves the old file as it was. Line ends become CR LF. Refuses, writing nothing, when
 // the text holds characters the encoding cannot hold. A file the editor wrote must read back as
 // the text it holds: when the detection would take the bytes for another text (a short code
 // page 932 text can be valid UTF-8), the file is written as UTF-8 with a byte-order mark.
-TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding);
+TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
+                            ReadBack readBack = ReadBack::Same);
 
 } // namespace utamark
