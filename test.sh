@@ -21,7 +21,14 @@ cmake --build "$fuzz" -j2
 for spec in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000; do
   target=${spec%%:*}
   work=$(mktemp -d)
-  "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 -print_final_stats=0 \
-    "$work" "fuzz/corpus/$target" 2>&1 | tail -n 1
+  # A failing input is kept as build-fuzz/crash-… for replaying.
+  if ! "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 \
+      -artifact_prefix="$fuzz/" "$work" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+    cat "$work/log"
+    rm -rf "$work"
+    echo "fuzz_$target failed" >&2
+    exit 1
+  fi
+  echo "fuzz_$target: $(tail -n 1 "$work/log")"
   rm -rf "$work"
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes cp932.tsv, the reference mapping of Windows code page 932 that tst_cp932table checks the
+# Writes cp932.tsv, the reference mapping of Windows code page 932 that tst_textcodec checks the
 # codec against. Python's own "cp932" codec carries Microsoft's table (with the five single bytes
 # 0x80, 0xA0, 0xFD-0xFF that Windows maps to U+0080 and U+F8F0-U+F8F3, and the user-defined area
 # 0xF040-0xF9FC as U+E000-U+E757), so the data was made once with:
