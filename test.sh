@@ -17,3 +17,23 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$build" --output-on-failure -j2
+
+# The libFuzzer targets, briefly: each from its seed corpus for a fixed number of runs (clang's
+# -fsanitize=fuzzer; the README says how to run them longer).
+fuzz=build-fuzz
+cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DUTAMARK_FUZZ=ON
+cmake --build "$fuzz" -j2
+for spec in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000; do
+  target=${spec%%:*}
+  work=$(mktemp -d)
+  # A failing input is kept as build-fuzz/crash-… for replaying.
+  if ! "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 \
+      -artifact_prefix="$fuzz/" "$work" "fuzz/corpus/$target" >"$work/log" 2>&1; then
+    cat "$work/log"
+    rm -rf "$work"
+    echo "fuzz_$target failed" >&2
+    exit 1
+  fi
+  echo "fuzz_$target: $(tail -n 1 "$work/log")"
+  rm -rf "$work"
+done

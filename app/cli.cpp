@@ -39,6 +39,14 @@ Settings loadSettings() {
     return s;
 }
 
+// "U+200B U+FEFF": invisible characters must be named where they cannot be seen.
+QString codePoints(const QString& chars) {
+    QStringList names;
+    for (char32_t c : chars.toUcs4())
+        names += QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    return names.join(u' ');
+}
+
 // Tells why a file could not be read; the exit code is 2.
 int cannotRead(const QString& path, FileStatus status, const QString& error) {
     const QString reason = status == FileStatus::NotFound ? kOpenFailedText : error;
@@ -88,7 +96,8 @@ int sami(const QString& in, const QString& out, const QString& title) {
     const TextFileWrite w = WriteSamiFile(out, doc, settings, title, TextEncoding::Cp932);
     if (!w.unencodable.isEmpty()) {
         print(stderr, out + QStringLiteral(": not written, code page 932 cannot hold: ") +
-                          w.unencodable + u'\n');
+                          w.unencodable + QStringLiteral(" (") + codePoints(w.unencodable) +
+                          QStringLiteral(")\n"));
         return 2;
     }
     if (!w.ok) {

@@ -113,6 +113,7 @@ void MainWindow::buildMenus() {
     addAction(file, "mnuNewFile", QStringLiteral("新規作成(&N)"));
     addAction(file, "mnuMP3Open", QStringLiteral("メディアファイルを開く(&M)"));
     addAction(file, "mnuTextOpen", QStringLiteral("歌詞ファイルを開く(&O)"));
+    addAction(file, "mnuTextOpenAs", QStringLiteral("文字コードを指定して開く(&E)..."));
     file->addSeparator();
     addAction(file, "mnuSaveAs", QStringLiteral("歌詞を上書き保存(&A)"));
     QMenu* saveNew = file->addMenu(QStringLiteral("歌詞に名前を付けて保存(&S)"));

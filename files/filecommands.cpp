@@ -25,6 +25,7 @@ FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
     on("Toolbar1Button1", [this] { newDocument(); });
     on("mnuTextOpen", [this] { openLyrics(); });
     on("Toolbar1Button3", [this] { openLyrics(); });
+    on("mnuTextOpenAs", [this] { openLyricsWithEncoding(); });
     on("mnuSaveAs", [this] { saveOver(); });
     on("mnuSaveKra", [this] { saveAsKra(); });
     on("Toolbar1Button4", [this] { saveAsKra(); });
@@ -46,8 +47,9 @@ QString FileCommands::documentText() const {
     return text;
 }
 
-bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding) {
-    TextFileWrite w = WriteTextFile(path, text, encoding);
+bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,
+                             ReadBack readBack) {
+    TextFileWrite w = WriteTextFile(path, text, encoding, readBack);
     if (!w.unencodable.isEmpty()) {
         const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
                                            "UTF-8で保存しますか？")
@@ -56,13 +58,15 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
         encoding = TextEncoding::Utf8;
-        w = WriteTextFile(path, text, encoding);
+        w = WriteTextFile(path, text, encoding, readBack);
     }
     if (!w.ok) {
         window_.prompts().message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
                                   path + QStringLiteral("\n") + w.error, PromptButtons::Ok);
         return false;
     }
+    // Written as UTF-8 with a mark when the asked encoding would not have read back the same.
+    encoding = w.encoding;
     return true;
 }
 
@@ -142,16 +146,47 @@ void FileCommands::openLyrics() {
     openLyricsFile(path);
 }
 
-bool FileCommands::openLyricsFile(const QString& path) {
+void FileCommands::openLyricsWithEncoding() {
+    if (!promptToSave())
+        return;
+    const PromptAnswer a = window_.prompts().message(
+        PromptIcon::Question, QStringLiteral("文字コードを指定して開く"),
+        QStringLiteral("Shift-JIS(コードページ932)として開きますか？\n"
+                       "「いいえ」を選ぶとUTF-8として開きます。"),
+        PromptButtons::YesNoCancel);
+    if (a == PromptAnswer::Cancel)
+        return;
+    const QString& current = window_.document().state.LyricsPath;
+    const QString path = window_.prompts().openFileName(
+        current.isEmpty() ? window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt")
+                          : current,
+        kFilterLyrics);
+    if (!path.isEmpty())
+        openLyricsFile(path, a == PromptAnswer::Yes ? TextEncoding::Cp932 : TextEncoding::Utf8);
+}
+
+bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncoding> as) {
     LyricsDocument& doc = window_.document();
-    const LoadResult r = LoadLyrics(doc, path);
-    if (r.status != FileStatus::Ok) {
-        const QString text = r.status == FileStatus::NotFound
+    const TextFileRead file = ReadLyricsFile(path, as);
+    if (file.status != FileStatus::Ok) {
+        const QString text = file.status == FileStatus::NotFound
                                  ? kOpenFailedText
-                                 : path + QStringLiteral("\n") + r.error;
+                                 : path + QStringLiteral("\n") + file.error;
         window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, text, PromptButtons::Ok);
         return false;
     }
+    // A program or an image renamed .kra would fill the view with garbage cells.
+    if (file.decoded.looksBinary() &&
+        window_.prompts().message(
+            PromptIcon::Warning, QStringLiteral("歌詞ファイルを開く"),
+            QStringLiteral("テキストファイルではないようです（NUL文字 %1 個、読めない文字 %2 個）。\n"
+                           "このまま開きますか？")
+                .arg(file.decoded.nulBytes)
+                .arg(file.decoded.invalidBytes),
+            PromptButtons::YesNo) != PromptAnswer::Yes)
+        return false;
+    LoadLyricsText(doc, file.decoded.text);
+    doc.encoding = file.decoded.encoding;
     doc.state.LyricsPath = path;
     QString text = CellsToText(doc);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -205,7 +240,7 @@ bool FileCommands::exportSami() {
     }
     const QString text = SamiText(doc, window_.settings(), doc.state.MediaTitle);
     TextEncoding encoding = TextEncoding::Cp932;
-    const bool written = writeText(path, text, encoding);
+    const bool written = writeText(path, text, encoding, ReadBack::AsAsked);
     focusCellsIfShown();
     return written;
 }

@@ -7,6 +7,7 @@
 #include "lyrics/textcodec.h"
 
 #include <QObject>
+#include <optional>
 
 namespace utamark {
 
@@ -25,8 +26,13 @@ public:
 
     void newDocument();
     void openLyrics();
-    // Opens a lyrics file as the document; false (after telling the user) when it cannot.
-    bool openLyricsFile(const QString& path);
+    // Opens a lyrics file as the document; false (after telling the user) when it cannot, or
+    // when it does not look like text and the user would rather not see it. `as` reads it in the
+    // given encoding instead of the detected one.
+    bool openLyricsFile(const QString& path, std::optional<TextEncoding> as = std::nullopt);
+    // "文字コードを指定して開く": asks for the encoding (code page 932 or UTF-8) and a file, by
+    // default the document's own, and opens it so.
+    void openLyricsWithEncoding();
     // "歌詞を上書き保存": saves over the document's file, or asks for a name when it has none.
     SaveResult saveOver();
     // "カラオケタグ(*.kra)形式で保存".
@@ -60,7 +66,8 @@ signals:
 private:
     // Writes text in the document's encoding, offering UTF-8 when the encoding cannot hold it.
     // Tells the user and returns false when the file could not be written.
-    bool writeText(const QString& path, const QString& text, TextEncoding& encoding);
+    bool writeText(const QString& path, const QString& text, TextEncoding& encoding,
+                   ReadBack readBack = ReadBack::Same);
     bool saveTo(const QString& path);
     void focusCellsIfShown();
     // A proposed name without a folder goes in the folder of the lyrics or media file open now.

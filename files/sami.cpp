@@ -73,7 +73,7 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
 TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
                             const Settings& settings, const QString& mediaTitle,
                             TextEncoding encoding) {
-    return WriteTextFile(path, SamiText(doc, settings, mediaTitle), encoding);
+    return WriteTextFile(path, SamiText(doc, settings, mediaTitle), encoding, ReadBack::AsAsked);
 }
 
 } // namespace utamark

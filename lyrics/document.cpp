@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace utamark {
@@ -9,18 +10,27 @@ namespace utamark {
 namespace {
 
 // Half-width forms and ASCII take one column; everything else two.
-bool isNarrow(char16_t c) { return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F); }
+bool isNarrow(char16_t c) {
+    return c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F);
+}
+
+// Geometry is summed in 64 bits and held within int: a token of 200 million characters or
+// 70,000 rows at a large spacing must give far-off cells, not an overflow.
+int clampToInt(std::int64_t v) {
+    return int(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min() / 2,
+                                        std::numeric_limits<int>::max() / 2));
+}
 
 } // namespace
 
 int FixedCellMetrics::cellWidth(const QString& caption) const {
-    int units = 0;
+    std::int64_t units = 0;
     for (QChar c : caption) {
         if (c.isLowSurrogate())
             continue;
         units += isNarrow(c.unicode()) ? 1 : 2;
     }
-    return units * unit_ + 2 * border_;
+    return clampToInt(units * unit_ + 2 * std::int64_t(border_));
 }
 
 CellLayout CellLayoutFrom(const Settings& s) {
@@ -84,9 +94,10 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
 void LyricsDocument::place(Cell& cell, int& x, int row, int lineSpacing) const {
     cell.Width = metrics_->cellWidth(cell.Caption);
     cell.Height = metrics_->cellHeight();
-    cell.Left = x + layout_.LeftMargin - 2;
-    cell.Top = (cell.Height + lineSpacing) * row;
-    x = x + cell.Width - 2;
+    // Far-off cells (a huge token, huge spacing) stay far off instead of overflowing.
+    cell.Left = clampToInt(std::int64_t(x) + layout_.LeftMargin - 2);
+    cell.Top = clampToInt((std::int64_t(cell.Height) + lineSpacing) * row);
+    x = clampToInt(std::int64_t(x) + cell.Width - 2);
     cell.Visible = true;
 }
 

@@ -3,27 +3,37 @@
 #include "lyrics/kana.h"
 #include "lyrics/timetag.h"
 
+#include <array>
+#include <memory>
+
 namespace utamark {
 
 namespace {
 
-bool isRunContinuation(char16_t c) { return c >= 0x21 && c <= 0x7F; }
+bool isRunContinuation(char16_t c) {
+    return c >= 0x21 && c <= 0x7F;
+}
 
 // Captions of one character are shared between cells: most tokens are single characters and a
-// shared string costs no allocation per cell.
+// shared string costs no allocation per cell. Pages of 256 are made as characters turn up, so a
+// short text does not pay for all 65,536.
 class CaptionPool {
 public:
     QString get(QStringView token) {
         if (token.size() != 1)
             return token.toString();
-        QString& slot = pool_[token[0].unicode()];
+        const char16_t c = token[0].unicode();
+        auto& page = pages_[c >> 8];
+        if (!page)
+            page = std::make_unique<std::array<QString, 256>>();
+        QString& slot = (*page)[c & 0xFF];
         if (slot.isNull())
             slot = token.toString();
         return slot;
     }
 
 private:
-    std::vector<QString> pool_ = std::vector<QString>(0x10000);
+    std::array<std::unique_ptr<std::array<QString, 256>>, 256> pages_;
 };
 
 } // namespace
@@ -52,7 +62,9 @@ void SymbolWidener::apply(QString& line) const {
     }
 }
 
-void WidenSymbols(QString& line, const QString& symbols) { SymbolWidener(symbols).apply(line); }
+void WidenSymbols(QString& line, const QString& symbols) {
+    SymbolWidener(symbols).apply(line);
+}
 
 void NormalizeLineInto(QStringView line, const SymbolWidener& widen, QString& out,
                        std::vector<qsizetype>* origin) {
@@ -196,6 +208,18 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     doc.state.CurrentLine = 1;
 }
 
+TextFileRead ReadLyricsFile(const QString& path, std::optional<TextEncoding> as) {
+    if (!as)
+        return ReadTextFile(path);
+    TextFileRead r;
+    FileBytes file = ReadFileBytes(path);
+    r.status = file.status;
+    r.error = file.error;
+    if (file.status == FileStatus::Ok)
+        r.decoded = DecodeTextAs(file.bytes, *as);
+    return r;
+}
+
 LoadResult LoadLyrics(LyricsDocument& doc, const QString& path) {
     TextFileRead file = ReadTextFile(path);
     LoadResult r;
@@ -204,6 +228,8 @@ LoadResult LoadLyrics(LyricsDocument& doc, const QString& path) {
     if (file.status != FileStatus::Ok)
         return r;
     r.invalidBytes = file.decoded.invalidBytes;
+    r.nulBytes = file.decoded.nulBytes;
+    r.looksBinary = file.decoded.looksBinary();
     LoadLyricsText(doc, file.decoded.text);
     doc.encoding = file.decoded.encoding;
     return r;

@@ -85,13 +85,19 @@ inline const QString kOpenFailedTitle = QStringLiteral("ファイルを開けま
 struct LoadResult {
     FileStatus status = FileStatus::Ok;
     QString error; // the system's reason when status is Failed
-    int invalidBytes = 0;
+    int invalidBytes = 0; // characters that could not be read (each shown as U+FFFD)
+    int nulBytes = 0;
+    bool looksBinary = false; // see DecodedText::looksBinary
 };
 
 // Reads a lyrics file into the cells and the edit state. A missing file, or any other failure to
 // read, leaves the document as it was; the caller tells the user (kOpenFailedText for NotFound).
 // On success the document remembers the file's encoding.
 LoadResult LoadLyrics(LyricsDocument& doc, const QString& path);
+
+// Reads a file into a decoded text without touching any document, so that the caller can ask
+// about a binary-looking file first; `as` forces an encoding instead of the detection.
+TextFileRead ReadLyricsFile(const QString& path, std::optional<TextEncoding> as = std::nullopt);
 
 // Reads text held in memory, as if it were a file's content.
 void LoadLyricsText(LyricsDocument& doc, QStringView text);

@@ -1,52 +1,44 @@
 #include "lyrics/textcodec.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "lyrics/plausibility.h"
 
-#include <memory>
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace utamark {
 
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-// "windows-31j" is code page 932 with the Windows mapping: 0x5C is a backslash and 0x8160 is
-// U+FF5E, so files made on Windows round-trip byte for byte.
-Converter openCp932() {
-    UErrorCode err = U_ZERO_ERROR;
-    Converter c(ucnv_open("windows-31j", &err));
-    if (U_FAILURE(err))
-        return nullptr;
-    ucnv_setToUCallBack(c.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    ucnv_setFromUCallBack(c.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    return c;
-}
-
-bool hasUtf8Bom(const QByteArray& b) {
+bool hasUtf8Bom(QByteArrayView b) {
     return b.size() >= 3 && uchar(b[0]) == 0xEF && uchar(b[1]) == 0xBB && uchar(b[2]) == 0xBF;
 }
 
-// True when the bytes are well-formed UTF-8 and not all ASCII.
-bool isNonAsciiUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* end = p + bytes.size();
+struct Utf8Scan {
     bool nonAscii = false;
+    int invalid = 0; // ill-formed sequences
+};
+
+// Well-formedness of UTF-8 as the standard defines it: no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+Utf8Scan scanUtf8(QByteArrayView bytes, bool stopAtFirstError) {
+    Utf8Scan r;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
     while (p < end) {
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
             continue;
         }
-        nonAscii = true;
-        int n;
-        std::uint32_t cp;
+        r.nonAscii = true;
+        int n = 0;
+        std::uint32_t cp = 0;
         if (c >= 0xC2 && c <= 0xDF) {
             n = 1;
             cp = c & 0x1F;
@@ -56,77 +48,88 @@ bool isNonAsciiUtf8(const QByteArray& bytes) {
         } else if (c >= 0xF0 && c <= 0xF4) {
             n = 3;
             cp = c & 0x07;
-        } else {
-            return false;
         }
-        if (end - p <= n)
-            return false;
-        for (int k = 1; k <= n; ++k) {
+        bool ok = n > 0 && end - p > n;
+        for (int k = 1; ok && k <= n; ++k) {
             if ((p[k] & 0xC0) != 0x80)
-                return false;
+                ok = false;
             cp = (cp << 6) | (p[k] & 0x3F);
         }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += n + 1;
-    }
-    return nonAscii;
-}
-
-DecodedText decodeCp932(const QByteArray& bytes) {
-    DecodedText out;
-    Converter conv = openCp932();
-    if (!conv) {
-        out.text = QString::fromLatin1(bytes);
-        return out;
-    }
-    out.text.resize(bytes.size() + 1);
-    auto* target = reinterpret_cast<UChar*>(out.text.data());
-    UChar* const targetStart = target;
-    const UChar* const targetLimit = targetStart + out.text.size();
-    const char* source = bytes.constData();
-    const char* const sourceLimit = source + bytes.size();
-    // With the stop callback, ICU halts after each byte sequence that maps to nothing; it is
-    // read as U+FFFD and decoding goes on.
-    while (true) {
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_toUnicode(conv.get(), &target, targetLimit, &source, sourceLimit, nullptr, true, &err);
-        if (err == U_ILLEGAL_CHAR_FOUND || err == U_INVALID_CHAR_FOUND ||
-            err == U_TRUNCATED_CHAR_FOUND) {
-            *target++ = 0xFFFD;
-            ++out.invalidBytes;
+        if (ok && ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+                   (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
+        if (!ok) {
+            ++r.invalid;
+            if (stopAtFirstError)
+                return r;
+            ++p;
             continue;
         }
-        break;
+        p += n + 1;
     }
-    out.text.truncate(target - targetStart);
-    return out;
+    return r;
+}
+
+int countNul(QByteArrayView bytes) {
+    return int(std::count(bytes.begin(), bytes.end(), '\0'));
+}
+
+DecodedText fromCp932(QByteArrayView bytes) {
+    Cp932Decoded c = DecodeCp932(bytes);
+    DecodedText d;
+    d.text = std::move(c.text);
+    d.encoding = TextEncoding::Cp932;
+    d.invalidBytes = c.invalidBytes;
+    d.nulBytes = c.nulBytes;
+    return d;
+}
+
+DecodedText fromUtf8(QByteArrayView bytes, TextEncoding encoding, int invalid) {
+    DecodedText d;
+    // A U+FEFF after the byte-order mark is text: QString::fromUtf8 would drop it.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    d.text = decoder.decode(bytes);
+    d.encoding = encoding;
+    d.invalidBytes = invalid;
+    d.nulBytes = countNul(bytes);
+    return d;
 }
 
 } // namespace
 
-DecodedText DecodeText(const QByteArray& bytes) {
-    if (hasUtf8Bom(bytes)) {
-        DecodedText d;
-        d.text = QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        d.encoding = TextEncoding::Utf8Bom;
-        return d;
-    }
-    if (isNonAsciiUtf8(bytes)) {
-        DecodedText d;
-        d.text = QString::fromUtf8(bytes);
-        d.encoding = TextEncoding::Utf8;
-        return d;
-    }
-    return decodeCp932(bytes);
+bool DecodedText::looksBinary() const {
+    return nulBytes > 0 || (invalidBytes >= 4 && qsizetype(invalidBytes) * 50 >= text.size());
 }
 
-EncodedText EncodeText(QStringView text, TextEncoding encoding) {
+DecodedText DecodeText(QByteArrayView bytes) {
+    if (hasUtf8Bom(bytes))
+        return fromUtf8(bytes.sliced(3), TextEncoding::Utf8Bom,
+                        scanUtf8(bytes.sliced(3), false).invalid);
+    const Utf8Scan scan = scanUtf8(bytes, true);
+    if (scan.invalid > 0 || !scan.nonAscii)
+        return fromCp932(bytes);
+    DecodedText cp = fromCp932(bytes);
+    if (cp.invalidBytes > 0)
+        return fromUtf8(bytes, TextEncoding::Utf8, 0);
+    DecodedText utf8 = fromUtf8(bytes, TextEncoding::Utf8, 0);
+    return PreferCp932Reading(bytes, utf8.text, cp.text) ? cp : utf8;
+}
+
+DecodedText DecodeTextAs(QByteArrayView bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Cp932)
+        return fromCp932(bytes);
+    const bool bom = hasUtf8Bom(bytes);
+    const QByteArrayView body = bom ? bytes.sliced(3) : bytes;
+    return fromUtf8(body, bom ? TextEncoding::Utf8Bom : TextEncoding::Utf8,
+                    scanUtf8(body, false).invalid);
+}
+
+EncodedText EncodeText(QStringView text, TextEncoding encoding, Cp932Mapping mapping) {
     EncodedText out;
     if (encoding != TextEncoding::Cp932) {
-        if (encoding == TextEncoding::Utf8Bom)
+        // A U+FEFF at the start of UTF-8 text would read back as a byte-order mark; behind a
+        // mark of its own it stays part of the text.
+        if (encoding == TextEncoding::Utf8Bom || text.startsWith(QChar(0xFEFF)))
             out.bytes = QByteArray("\xEF\xBB\xBF");
         out.bytes += text.toUtf8();
         // A lone surrogate cannot be written as UTF-8.
@@ -139,37 +142,9 @@ EncodedText EncodeText(QStringView text, TextEncoding encoding) {
         }
         return out;
     }
-    Converter conv = openCp932();
-    if (!conv) {
-        out.unencodable = text.toString();
-        return out;
-    }
-    ucnv_setFallback(conv.get(), true);
-    out.bytes.resize(text.size() * 2 + 16);
-    char* target = out.bytes.data();
-    char* const targetStart = target;
-    const char* const targetLimit = targetStart + out.bytes.size();
-    const auto* source = reinterpret_cast<const UChar*>(text.data());
-    const UChar* const sourceLimit = source + text.size();
-    while (true) {
-        UErrorCode err = U_ZERO_ERROR;
-        ucnv_fromUnicode(conv.get(), &target, targetLimit, &source, sourceLimit, nullptr, true,
-                         &err);
-        if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND ||
-            err == U_TRUNCATED_CHAR_FOUND) {
-            UChar bad[4];
-            int8_t len = 4;
-            UErrorCode e2 = U_ZERO_ERROR;
-            ucnv_getInvalidUChars(conv.get(), bad, &len, &e2);
-            const QString ch = QString::fromUtf16(reinterpret_cast<const char16_t*>(bad), len);
-            if (!out.unencodable.contains(ch))
-                out.unencodable += ch;
-            *target++ = '?';
-            continue;
-        }
-        break;
-    }
-    out.bytes.truncate(target - targetStart);
+    Cp932Encoded c = EncodeCp932(text, mapping);
+    out.bytes = std::move(c.bytes);
+    out.unencodable = std::move(c.unencodable);
     return out;
 }
 
@@ -208,50 +183,116 @@ QString ToCrLf(QStringView text) {
     return out;
 }
 
-TextFileRead ReadTextFile(const QString& path) {
-    TextFileRead r;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        r.status = FileStatus::NotFound;
+FileBytes ReadFileBytes(const QString& path) {
+    FileBytes r;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            r.status = FileStatus::NotFound;
+            return r;
+        }
+        r.error = qt_error_string(errno);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = QStringLiteral("フォルダーです。");
+        return r;
+    }
+    // A FIFO would block the open until a writer comes, a device may never end.
+    if (!S_ISREG(st.st_mode)) {
+        r.error = QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）。");
+        return r;
+    }
+    if (st.st_size > kMaxTextFileSize) {
+        r.error = QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。");
         return r;
     }
     QFile f(path);
-    if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-        r.error = info.isDir() ? QStringLiteral("フォルダーです") : f.errorString();
-        return r;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
+    if (!f.open(QIODevice::ReadOnly)) {
         r.error = f.errorString();
         return r;
     }
-    r.decoded = DecodeText(bytes);
+    // The file may have grown since it was looked at: read one byte past the limit to know.
+    r.bytes = f.read(kMaxTextFileSize + 1);
+    if (f.error() != QFileDevice::NoError) {
+        r.error = f.errorString();
+        r.bytes.clear();
+        return r;
+    }
+    if (r.bytes.size() > kMaxTextFileSize) {
+        r.error = QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。");
+        r.bytes.clear();
+        return r;
+    }
     r.status = FileStatus::Ok;
     return r;
 }
 
-TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding) {
+TextFileRead ReadTextFile(const QString& path) {
+    TextFileRead r;
+    FileBytes file = ReadFileBytes(path);
+    r.status = file.status;
+    r.error = file.error;
+    if (file.status == FileStatus::Ok)
+        r.decoded = DecodeText(file.bytes);
+    return r;
+}
+
+QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    // Unbuffered, so that a full disk fails the write itself: Qt 6.4's commit() renames a file
+    // over the target even when flushing its buffer failed.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return f.errorString();
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            return reason;
+        }
+        done += n;
+    }
+    // Delayed allocation may report a full disk only here.
+    if (f.error() != QFileDevice::NoError || ::fsync(f.handle()) != 0) {
+        const QString reason =
+            f.error() != QFileDevice::NoError ? f.errorString() : qt_error_string(errno);
+        f.cancelWriting();
+        return reason;
+    }
+    if (!f.commit())
+        return f.errorString();
+    return QString();
+}
+
+EncodedText EncodeForFile(QStringView text, TextEncoding& encoding, ReadBack readBack) {
+    EncodedText enc = EncodeText(text, encoding);
+    if (!enc.complete() || readBack == ReadBack::AsAsked)
+        return enc;
+    // Look-alikes (U+301C written as 0x8160) read back as their twins by design; what must not
+    // happen is the whole file being taken for another encoding.
+    const QString expected =
+        encoding == TextEncoding::Cp932 ? DecodeCp932(enc.bytes).text : text.toString();
+    if (DecodeText(enc.bytes).text != expected) {
+        encoding = TextEncoding::Utf8Bom;
+        enc = EncodeText(text, encoding);
+    }
+    return enc;
+}
+
+TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
+                            ReadBack readBack) {
     TextFileWrite w;
-    EncodedText enc = EncodeText(ToCrLf(text), encoding);
+    const EncodedText enc = EncodeForFile(ToCrLf(text), encoding, readBack);
     if (!enc.complete()) {
         w.unencodable = enc.unencodable;
         return w;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        w.error = f.errorString();
-        return w;
-    }
-    if (f.write(enc.bytes) != enc.bytes.size()) {
-        w.error = f.errorString();
-        f.cancelWriting();
-        return w;
-    }
-    if (!f.commit()) {
-        w.error = f.errorString();
-        return w;
-    }
-    w.ok = true;
+    w.encoding = encoding;
+    w.error = WriteFileAtomically(path, enc.bytes);
+    w.ok = w.error.isEmpty();
     return w;
 }
 

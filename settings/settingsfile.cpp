@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -54,13 +54,23 @@ private:
     qsizetype pos_ = 0;
 };
 
-template <typename Int> void readInt(const std::optional<QString>& value, Int& field) {
+template <typename Int> bool readInt(const std::optional<QString>& value, Int& field) {
     if (!value)
-        return;
+        return false;
     bool ok = false;
     const qlonglong v = value->trimmed().toLongLong(&ok);
-    if (ok && v >= std::numeric_limits<Int>::min() && v <= std::numeric_limits<Int>::max())
-        field = static_cast<Int>(v);
+    if (!ok || v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max())
+        return false;
+    field = static_cast<Int>(v);
+    return true;
+}
+
+// The values the settings dialog offers; a hand-edited file beyond them is brought back into
+// them, so that geometry and timing never see a line spacing of 32767 or a font of 0 points.
+template <typename Int>
+void readRange(const std::optional<QString>& value, Int& field, int lo, int hi) {
+    if (readInt(value, field))
+        field = static_cast<Int>(std::clamp<int>(field, lo, hi));
 }
 
 void readString(const std::optional<QString>& value, QString& field) {
@@ -80,11 +90,11 @@ QString trimSpaces(const QString& s) {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
+    const QString reason = WriteFileAtomically(path, bytes);
+    if (reason.isEmpty())
         return true;
     if (error)
-        *error = f.errorString();
+        *error = reason;
     return false;
 }
 
@@ -101,35 +111,36 @@ QString SettingsFilePath() {
 
 QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
     const QStringList lines = {
-        QString::number(s.LineSpacing),    QString::number(s.LeftMargin),
-        trimSpaces(s.EditFontName),        QString::number(s.EditFontSize),
-        QString::number(s.NoTagColor),     QString::number(s.TagColor),
-        QString::number(s.NewTagColor),    QString::number(s.ErrorTagColor),
-        QString::number(s.CursorColor),    QString::number(s.CharColor),
-        QString::number(s.ViewBackColor),  trimSpaces(s.TextFontName),
-        QString::number(s.TextFontSize),   QString::number(s.ActiveColor),
-        QString::number(s.ActiveLineColor), QString::number(s.InactiveColor),
+        QString::number(s.LineSpacing),      QString::number(s.LeftMargin),
+        trimSpaces(s.EditFontName),          QString::number(s.EditFontSize),
+        QString::number(s.NoTagColor),       QString::number(s.TagColor),
+        QString::number(s.NewTagColor),      QString::number(s.ErrorTagColor),
+        QString::number(s.CursorColor),      QString::number(s.CharColor),
+        QString::number(s.ViewBackColor),    trimSpaces(s.TextFontName),
+        QString::number(s.TextFontSize),     QString::number(s.ActiveColor),
+        QString::number(s.ActiveLineColor),  QString::number(s.InactiveColor),
         QString::number(s.PreviewBackColor), trimSpaces(s.MediaFolder),
-        trimSpaces(s.LyricsFolder),        QString::number(s.InputCorrection),
-        QString::number(s.AutoLoad),       trimSpaces(line22),
-        QString::number(s.RewindSeconds),  QString::number(s.ForwardSeconds),
+        trimSpaces(s.LyricsFolder),          QString::number(s.InputCorrection),
+        QString::number(s.AutoLoad),         trimSpaces(line22),
+        QString::number(s.RewindSeconds),    QString::number(s.ForwardSeconds),
         trimSpaces(s.WideSymbols),
     };
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    EncodedText enc = EncodeText(text, TextEncoding::Cp932);
-    // A folder name that code page 932 cannot hold must not turn into "?": such a file is
-    // written as UTF-8 with a byte-order mark, which the reader recognises.
-    if (!enc.complete())
+    // Folder names must read back exactly: no look-alike (U+301C would come back as U+FF5E, another
+    // folder), no "?", and no bytes the reader could take for UTF-8. Anything else is written as
+    // UTF-8 with a byte-order mark, which the reader recognises.
+    EncodedText enc = EncodeText(text, TextEncoding::Cp932, Cp932Mapping::Exact);
+    if (!enc.complete() || DecodeText(enc.bytes).text != text)
         enc = EncodeText(text, TextEncoding::Utf8Bom);
     return enc.bytes;
 }
 
 void ParseSettingsText(QStringView text, Settings& s) {
     FieldReader r(text);
-    readInt(r.field(), s.LineSpacing);
-    readInt(r.field(), s.LeftMargin);
+    readRange(r.field(), s.LineSpacing, 0, 50);
+    readRange(r.field(), s.LeftMargin, 0, 50);
     readString(r.field(), s.EditFontName);
-    readInt(r.field(), s.EditFontSize);
+    readRange(r.field(), s.EditFontSize, 10, 32);
     readInt(r.field(), s.NoTagColor);
     readInt(r.field(), s.TagColor);
     readInt(r.field(), s.NewTagColor);
@@ -138,18 +149,18 @@ void ParseSettingsText(QStringView text, Settings& s) {
     readInt(r.field(), s.CharColor);
     readInt(r.field(), s.ViewBackColor);
     readString(r.field(), s.TextFontName);
-    readInt(r.field(), s.TextFontSize);
+    readRange(r.field(), s.TextFontSize, 10, 32);
     readInt(r.field(), s.ActiveColor);
     readInt(r.field(), s.ActiveLineColor);
     readInt(r.field(), s.InactiveColor);
     readInt(r.field(), s.PreviewBackColor);
     readString(r.field(), s.MediaFolder);
     readString(r.field(), s.LyricsFolder);
-    readInt(r.field(), s.InputCorrection);
-    readInt(r.field(), s.AutoLoad);
+    readRange(r.field(), s.InputCorrection, -500, 500);
+    readRange(r.field(), s.AutoLoad, 0, 2);
     readString(r.field(), s.StartupSize);
-    readInt(r.field(), s.RewindSeconds);
-    readInt(r.field(), s.ForwardSeconds);
+    readRange(r.field(), s.RewindSeconds, 1, 15);
+    readRange(r.field(), s.ForwardSeconds, 1, 15);
     readString(r.wholeLine(), s.WideSymbols);
 }
 
@@ -170,7 +181,8 @@ bool CreateIniFile(const QString& path, QString* error) {
 
 bool SaveInitFile_Quit(const QString& path, const Settings& settings, QSize outerSize,
                        QString* error) {
-    const QString exitSize = QStringLiteral("@%1x%2").arg(outerSize.width()).arg(outerSize.height());
+    const QString exitSize =
+        QStringLiteral("@%1x%2").arg(outerSize.width()).arg(outerSize.height());
     return writeFile(path, SettingsFileBytes(settings, exitSize), error);
 }
 

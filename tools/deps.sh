@@ -8,6 +8,7 @@ packages=(
   xvfb xauth fonts-ipafont-gothic fonts-ipafont-mincho ffmpeg
   qt6-translations-l10n openbox x11-utils xdotool
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin dpkg-dev file python3
+  clang libclang-rt-14-dev
 )
 
 missing=()

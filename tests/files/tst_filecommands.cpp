@@ -278,11 +278,75 @@ private slots:
 
     void utf8DocumentIsSavedAsUtf8() {
         Editor e;
-        writeAll(e.path("u.kra"), QStringLiteral("[00:01:00]é").toUtf8());
+        // A lone "é" would read as the half-width katakana "ﾃｩ" of code page 932; in a word it is
+        // UTF-8.
+        writeAll(e.path("u.kra"), QStringLiteral("[00:01:00]Café").toUtf8());
         QVERIFY(e.files->openLyricsFile(e.path("u.kra")));
         QCOMPARE(e.files->saveOver(), SaveResult::Saved);
-        QCOMPARE(readAll(e.path("u.kra")), QStringLiteral("[00:01:00]é\r\n").toUtf8());
+        QCOMPARE(readAll(e.path("u.kra")), QStringLiteral("[00:01:00]Café\r\n").toUtf8());
         QVERIFY(e.prompts.boxes.isEmpty());
+    }
+
+    void binaryFileAsksBeforeShowing() {
+        Editor e;
+        e.open(QStringLiteral("[00:01:00]あ"));
+        writeAll(e.path("program.kra"), QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\x85\x40", 12));
+        e.prompts.answers = {PromptAnswer::No};
+        QVERIFY(!e.files->openLyricsFile(e.path("program.kra")));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text,
+                 QStringLiteral("テキストファイルではないようです（NUL文字 3 個、読めない文字 1 個）。\n"
+                                "このまま開きますか？"));
+        QCOMPARE(e.prompts.boxes[0].buttons, PromptButtons::YesNo);
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
+
+        e.prompts.answers = {PromptAnswer::Yes};
+        QVERIFY(e.files->openLyricsFile(e.path("program.kra")));
+        QCOMPARE(e.doc.state.LyricsPath, e.path("program.kra"));
+        QVERIFY(e.doc.state.LastCell > 3);
+    }
+
+    // Bytes that the detection reads as UTF-8 "あい", opened as code page 932 on request; saved,
+    // they must not come back as "あい", so the save writes UTF-8 with a byte-order mark.
+    void fileReopenedInAChosenEncodingSavesReadably() {
+        Editor e;
+        const QByteArray bytes("\xe3\x81\x82\xe3\x81\x84");
+        writeAll(e.path("song.kra"), bytes);
+        QVERIFY(e.files->openLyricsFile(e.path("song.kra")));
+        QCOMPARE(e.cells(), QStringLiteral("あ | い | ↓"));
+
+        e.prompts.answers = {PromptAnswer::Yes};
+        e.prompts.fileNames = {e.path("song.kra")};
+        e.window->action("mnuTextOpenAs")->trigger();
+        QCOMPARE(e.prompts.boxes.last().title, QStringLiteral("文字コードを指定して開く"));
+        QCOMPARE(e.prompts.dialogs.last().start, e.path("song.kra"));
+        const QString asCp932 = DecodeCp932(bytes).text;
+        QCOMPARE(e.doc.encoding, TextEncoding::Cp932);
+        QCOMPARE(e.window->textBox()->text(), asCp932);
+
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
+        QCOMPARE(e.doc.encoding, TextEncoding::Utf8Bom);
+        QCOMPARE(ReadTextFile(e.path("song.kra")).decoded.text, asCp932 + QStringLiteral("\r\n"));
+
+        e.prompts.answers = {PromptAnswer::No};
+        e.prompts.fileNames = {e.path("song.kra")};
+        e.window->action("mnuTextOpenAs")->trigger();
+        QCOMPARE(e.doc.encoding, TextEncoding::Utf8Bom);
+    }
+
+    // Invisible characters are no less unencodable: the save asks.
+    void invisibleCharacterAsksForUtf8() {
+        Editor e;
+        e.open(QStringLiteral("あ"));
+        e.window->selectView(ViewMode::Text);
+        e.window->textBox()->setPlainText(QStringLiteral("a\u200Bb"));
+        e.doc.state.Modified = true;
+        e.prompts.answers = {PromptAnswer::No};
+        QCOMPARE(e.files->saveOver(), SaveResult::Failed);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QVERIFY(e.prompts.boxes[0].text.contains(QChar(0x200B)));
+        QCOMPARE(readAll(e.path("song.kra")), cp932(QStringLiteral("あ")));
     }
 
     void missingLyricsFileSaysSoAndKeepsTheDocument() {

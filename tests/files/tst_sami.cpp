@@ -133,6 +133,22 @@ private slots:
         QCOMPARE(readBytes(out), SamiText(d.doc, d.settings, QString()).toUtf8());
     }
 
+    // SAMI is for other programs: it stays code page 932 even where our own reader would take
+    // the bytes for UTF-8 (these lyrics are the bytes of "あい" in UTF-8).
+    void samiStaysInCodePage932() {
+        test::Doc d;
+        d.settings.TextFontName = u"IPAGothic"_s;
+        d.load(DecodeCp932("\xe3\x81\x82\xe3\x81\x84").text);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("a.smi"));
+        const TextFileWrite w = WriteSamiFile(out, d.doc, d.settings, QString());
+        QVERIFY2(w.ok, qPrintable(w.error));
+        QCOMPARE(w.encoding, TextEncoding::Cp932);
+        const QByteArray bytes = readBytes(out);
+        QCOMPARE(bytes, EncodeText(SamiText(d.doc, d.settings, QString()), TextEncoding::Cp932).bytes);
+        QVERIFY(bytes.contains("\xe3\x81\x82\xe3\x81\x84"));
+    }
+
     void unwritableTargetReportsTheReason() {
         QTemporaryDir dir;
         const test::Doc d(u"あ"_s);

@@ -1,6 +1,7 @@
 // utamark-cli sami, run as a process on real files.
 
 #include "common/clirun.h"
+#include "common/fulldisk.h"
 
 #include <QFile>
 #include <QProcess>
@@ -71,6 +72,30 @@ private slots:
         QVERIFY2(r.err.contains(u"😀é"_s), qPrintable(r.err));
 
         QVERIFY(!QFile::exists(out));
+    }
+
+    // Characters without a code are reported even when nothing shows them.
+    void invisibleCharactersFailTheExport() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(u"zw.kra"_s);
+        const QString out = dir.filePath(u"out.smi"_s);
+        QVERIFY(writeBytes(in, u"[00:01:00]あa\u200Bb\uFE0F\r\n"_s.toUtf8()));
+        const Run r = cli({u"sami"_s, in, out});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(u"U+200B U+FE0F"_s), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+    }
+
+    void fullDiskExitsWith2AndKeepsTheOldFile() {
+        const QByteArray old("<SAMI>old</SAMI>\r\n");
+        utamark::test::FullDisk disk(old, u"song.smi"_s);
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        const Run r = cli({u"sami"_s, kExampleKra, disk.path()});
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, disk.path() + u": "_s + QString::fromLocal8Bit(std::strerror(ENOSPC)) + u'\n');
+        QCOMPARE(utamark::test::FullDisk::read(disk.path()), old);
+        QCOMPARE(disk.strayFiles(), QStringList());
     }
 
     void malformedArgumentsShowUsage_data() {

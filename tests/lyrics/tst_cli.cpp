@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Run = utamark::test::CliRun;
@@ -65,6 +67,18 @@ private slots:
             QVERIFY(!r.err.isEmpty());
         }
         QCOMPARE(cli({"frobnicate", "x"}).code, 2);
+    }
+
+    // A FIFO without a writer would block the read for ever; /dev/zero would never end.
+    void specialFilesExitWith2AtOnce() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.kra");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+            const Run r = cli({"cells", path});
+            QCOMPARE(r.code, 2);
+            QCOMPARE(r.err, path + QStringLiteral(": 通常のファイルではありません（パイプやデバイスは開けません）。\n"));
+        }
     }
 };
 

@@ -61,6 +61,21 @@ private slots:
         QVERIFY(d.doc.IsLineEnd(4));
     }
 
+    // Far-off cells stay far off instead of overflowing (UBSan stops the test on an overflow).
+    void hugeGeometryDoesNotOverflow() {
+        Settings s = DefaultSettings();
+        const FixedCellMetrics wide(1 << 20);
+        LyricsDocument doc(s, wide);
+        int x = 2;
+        doc.AddCell(QString(4096, u'A'), x, 0, 1, 10, QString()); // 2^32 pixels wide
+        QVERIFY(doc.obj[1].Width > 1 << 29);
+        doc.AddCell(QStringLiteral("B"), x, 0, 2, 10, QString());
+        QVERIFY(doc.obj[2].Left >= doc.obj[1].Left);
+        int y = 2;
+        doc.AddCell(QStringLiteral("C"), y, 70000, 3, 32767, QString());
+        QVERIFY(doc.obj[3].Top > 1 << 29);
+    }
+
     void lineEndPredicateSkipsInnerArrows() {
         Doc d(u"あ↓い\r\nう");
         QVERIFY(!d.doc.IsLineEnd(2)); // the "↓" typed inside the line

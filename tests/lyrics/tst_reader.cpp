@@ -158,6 +158,41 @@ private slots:
         QCOMPARE(CellsToText(d.doc), written);
     }
 
+    // A document saved as the editor saves it (every line ended, the detection guarded) reads
+    // back as the same cells, in both encodings; cases the fuzzer found.
+    void savedDocumentReadsBackAsTheSameCells_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("control byte before a full-width letter") << QStringLiteral("\u0001Ａ");
+        QTest::newRow("control byte after a full-width letter") << QStringLiteral("Ａ\u0001Ｂ");
+        QTest::newRow("control byte in a run") << QStringLiteral("ab\u0001ｃd");
+        QTest::newRow("arrow inside a line") << QStringLiteral("あ↓い");
+        QTest::newRow("last line empty") << QStringLiteral("あ\r\n\r\n");
+        QTest::newRow("widened comma after a kanji") << QStringLiteral("竊,");
+        QTest::newRow("sound mark and comma") << QStringLiteral("[00:00:00]ﾞ、");
+        QTest::newRow("half-width katakana") << QStringLiteral("ﾃｽ");
+        QTest::newRow("sound mark after a tag") << QStringLiteral("[00:00:00]ﾞ");
+        QTest::newRow("leading U+FEFF") << QStringLiteral("\uFEFFあ");
+    }
+    void savedDocumentReadsBackAsTheSameCells() {
+        QFETCH(QString, text);
+        for (TextEncoding first : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+            const EncodedText file = EncodeText(text, first);
+            if (!file.complete())
+                continue;
+            const DecodedText read = DecodeText(file.bytes);
+            Doc d(read.text);
+            QString saved = CellsToText(d.doc);
+            if (d.doc.state.LastCell >= 1 && d.doc.isLineEndCaption(d.doc.state.LastCell))
+                saved += QStringLiteral("\r\n");
+            TextEncoding encoding = read.encoding;
+            const EncodedText again = EncodeForFile(saved, encoding);
+            if (!again.complete())
+                continue;
+            Doc back(DecodeText(again.bytes).text);
+            QCOMPARE(back.cells(), d.cells());
+        }
+    }
+
     void writeReadWriteIsStable() {
         Doc d(u"[00:01:00]Ｈｅｌｌｏ, ｶﾞ[00:02:00]き\r\n\r\n[00:03:00]す[00:04:00]");
         const QString once = CellsToText(d.doc);

@@ -1,9 +1,14 @@
 #include "lyrics/textcodec.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "common/fulldisk.h"
+
+#include <sys/stat.h>
 
 using namespace utamark;
 
@@ -34,9 +39,148 @@ private slots:
         QCOMPARE(d.invalidBytes, 0);
     }
 
+    // Every single byte, every double-byte code and every BMP character against Windows' own
+    // table (data/cp932.tsv, made by data/make_cp932_table.py).
+    void codecMatchesTheWindowsTable() {
+        QFile f(QStringLiteral(UTAMARK_TEST_DATA "/cp932.tsv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QHash<QByteArray, char16_t> decode;
+        QHash<char16_t, QByteArray> encode;
+        while (!f.atEnd()) {
+            const QList<QByteArray> l = f.readLine().trimmed().split(' ');
+            QCOMPARE(l.size(), 3);
+            if (l[0] == "D")
+                decode.insert(QByteArray::fromHex(l[1]), char16_t(l[2].toUInt(nullptr, 16)));
+            else
+                encode.insert(char16_t(l[1].toUInt(nullptr, 16)), QByteArray::fromHex(l[2]));
+        }
+        QVERIFY(decode.size() > 9700);
+        QStringList wrong;
+        const auto check = [&wrong](bool ok, const QString& what) {
+            if (!ok && wrong.size() < 20)
+                wrong += what;
+        };
+        QList<QByteArray> codes;
+        for (int b = 0; b < 0x100; ++b) {
+            codes += QByteArray(1, char(b));
+            for (int t = 0x40; t < 0x100; ++t)
+                codes += QByteArray(1, char(b)) + char(t);
+        }
+        for (const QByteArray& code : codes) {
+            // A single byte that is a lead byte decodes only as part of a pair.
+            if (code.size() == 2 && decode.contains(code.left(1)))
+                continue;
+            const Cp932Decoded d = DecodeCp932(code);
+            const auto it = decode.constFind(code);
+            if (it != decode.cend())
+                check(d.invalidBytes == 0 && d.text == QString(QChar(*it)),
+                      "decode " + code.toHex() + " -> " + QString::number(d.text[0].unicode(), 16));
+            else
+                check(d.invalidBytes > 0 && d.text.startsWith(QChar(0xFFFD)), "invalid " + code.toHex());
+        }
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            const QString ch{QChar(char16_t(c))};
+            const Cp932Encoded exact = EncodeCp932(ch, Cp932Mapping::Exact);
+            const Cp932Encoded look = EncodeCp932(ch, Cp932Mapping::LookAlikes);
+            const auto it = encode.constFind(char16_t(c));
+            const QString name = QString::number(uint(c), 16);
+            if (it == encode.cend()) {
+                check(!exact.unencodable.isEmpty(), "exact encodes " + name);
+                // A look-alike the Windows table lacks may be used, never an ASCII byte.
+                check(!look.unencodable.isEmpty() || c < 0x80 || uchar(look.bytes[0]) >= 0x80,
+                      "look-alike to ASCII " + name);
+                continue;
+            }
+            check(look.unencodable.isEmpty() && look.bytes == *it, "encode " + name);
+            const bool roundTrip = decode.value(*it) == char16_t(c);
+            check(roundTrip ? exact.bytes == *it : !exact.unencodable.isEmpty(), "exact " + name);
+            check(IsCp932Char(c) == roundTrip, "IsCp932Char " + name);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    }
+
+    void controlAndWindowsOnlyBytesRoundTrip() {
+        const QByteArray bytes("\x1a\x1c\x7f\x80\xa0\xfd\xfe\xff\x00", 9);
+        const DecodedText d = DecodeText(bytes);
+        QCOMPARE(d.text, QString::fromUtf16(u"\u001A\u001C\u007F\u0080\uF8F0\uF8F1\uF8F2\uF8F3\u0000", 9));
+        QCOMPARE(d.invalidBytes, 0);
+        QCOMPARE(EncodeText(d.text, TextEncoding::Cp932).bytes, bytes);
+        // U+001A typed into a UTF-8 file comes back as itself from code page 932.
+        const DecodedText u = DecodeText(EncodeText(u"あ\u001Aい", TextEncoding::Cp932).bytes);
+        QCOMPARE(u.text, QStringLiteral("あ\u001Aい"));
+    }
+
+    // Characters the code page has no code for are reported, ignorable or not.
+    void invisibleCharactersAreUnencodable_data() {
+        QTest::addColumn<QString>("ch");
+        for (char32_t c : {0x200B, 0x200D, 0x2060, 0xFEFF, 0x00AD, 0x034F, 0xFE0F, 0xFFA0, 0xE0100})
+            // fromUcs4 would take U+FEFF for a byte-order mark.
+            QTest::newRow(qPrintable(QString::number(uint(c), 16)))
+                << (c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1));
+    }
+    void invisibleCharactersAreUnencodable() {
+        QFETCH(QString, ch);
+        const EncodedText e = EncodeText(u'a' + ch + u'b', TextEncoding::Cp932);
+        QCOMPARE(e.unencodable, ch);
+        QVERIFY(!e.complete());
+    }
+
+    void leadingByteOrderMarkCharacterSurvivesUtf8() {
+        const QString text = QStringLiteral("\uFEFFあ");
+        for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf8Bom}) {
+            const EncodedText e = EncodeText(text, enc);
+            QVERIFY(e.complete());
+            QCOMPARE(DecodeText(e.bytes).text, text);
+        }
+    }
+
+    // Real lines in both encodings: each must read as itself.
+    void detectionReadsRealLinesInBothEncodings_data() {
+        QTest::addColumn<QString>("line");
+        const char16_t* lines[] = {
+            u"竊，", u"[00:00:00]ﾞ、", u"/home/user/ﾃｽ/", u"ﾂｷ", u"[00:12:34]ｶﾞﾝﾊﾞﾚ", u"ｱｲｳｴｵ",
+            u"[00:01:00]君が代は", u"あい", u"きみの　こえ", u"Ｃａｆé", u"café au lait",
+            u"ねぇ、Darling♡", u"Größe", u"Привет мир", u"사랑해요", u"星☆空", u"𠮷野家",
+            u"[01:02:03]夜空ノムコウ", u"ﾃﾞｨｽﾞﾆｰ", u"ﾗﾗﾗ ﾙﾙﾙ", u"①②③ Ⅰ Ⅱ", u"～〜",
+        };
+        for (const char16_t* l : lines)
+            QTest::newRow(qPrintable(QString::fromUtf16(l))) << QString::fromUtf16(l);
+    }
+    void detectionReadsRealLinesInBothEncodings() {
+        QFETCH(QString, line);
+        for (TextEncoding enc : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+            const EncodedText e = EncodeText(line, enc, Cp932Mapping::Exact);
+            if (!e.complete())
+                continue;
+            const DecodedText d = DecodeText(e.bytes);
+            if (d.text != line)
+                QFAIL(qPrintable(QStringLiteral("%1 as %2 read as %3")
+                                     .arg(line, enc == TextEncoding::Cp932 ? "cp932" : "UTF-8",
+                                          d.text)));
+        }
+    }
+
+    // Whatever the detection, a saved file reads back as the text that was saved.
+    void savedFilesReadBackAsTheSameText() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("x.kra");
+        for (const QString& text : {QStringLiteral("竊，"), QStringLiteral("[00:00:00]ﾞ、"),
+                                    QStringLiteral("ý"), QStringLiteral("é"), QStringLiteral("\uFEFFa")}) {
+            for (TextEncoding enc : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+                const TextFileWrite w = WriteTextFile(path, text, enc);
+                if (!w.unencodable.isEmpty())
+                    continue;
+                QVERIFY2(w.ok, qPrintable(w.error));
+                QCOMPARE(ReadTextFile(path).decoded.text, text);
+            }
+        }
+    }
+
     void invalidCodePage932BytesAreReadAsReplacement() {
-        // 0x81 0x20 is a lead byte with a bad trail; 0xFD is unassigned.
-        const DecodedText d = DecodeText(QByteArray("a\x81\x20" "b\xfd" "c"));
+        // 0x81 0x20 is a lead byte with a bad trail; 0x85 0x40 is unassigned.
+        const DecodedText d = DecodeText(QByteArray("a\x81\x20" "b\x85\x40" "c"));
         QVERIFY(d.invalidBytes >= 2);
         QVERIFY(d.text.startsWith(u'a'));
         QVERIFY(d.text.contains(QChar(0xFFFD)));
@@ -106,10 +250,70 @@ private slots:
         QVERIFY(!w.error.isEmpty());
     }
 
+    void fullDiskLeavesTheOldFileIntact() {
+        const QByteArray old("\x82\xa0\r\n\x82\xa2");
+        test::FullDisk disk(old, QStringLiteral("song.kra"));
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        const TextFileWrite w = WriteTextFile(disk.path(), QString(1000, u'あ'), TextEncoding::Cp932);
+        QVERIFY(!w.ok);
+        QCOMPARE(w.error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(test::FullDisk::read(disk.path()), old);
+        QCOMPARE(disk.strayFiles(), QStringList());
+    }
+
     void readReportsMissingAndFailed() {
         QTemporaryDir dir;
         QCOMPARE(ReadTextFile(dir.filePath("none")).status, FileStatus::NotFound);
         QCOMPARE(ReadTextFile(dir.path()).status, FileStatus::Failed);
+    }
+
+    // Reading must neither block (a FIFO without writer) nor run without end (a device).
+    void readRefusesWhatIsNotARegularFile() {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath("pipe.kra");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& path : {fifo, QStringLiteral("/dev/zero")}) {
+            const TextFileRead r = ReadTextFile(path);
+            QCOMPARE(r.status, FileStatus::Failed);
+            QCOMPARE(r.error, QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）。"));
+        }
+    }
+
+    void readRefusesFilesPastTheLimit() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("big.kra"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(kMaxTextFileSize + 1)); // sparse: costs no disk
+        f.close();
+        const TextFileRead r = ReadTextFile(f.fileName());
+        QCOMPARE(r.status, FileStatus::Failed);
+        QCOMPARE(r.error, QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。"));
+        QVERIFY(f.resize(kMaxTextFileSize));
+        QCOMPARE(ReadTextFile(f.fileName()).status, FileStatus::Ok);
+    }
+
+    void binaryContentIsRecognised_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("binary");
+        QTest::newRow("NUL byte") << QByteArray("abc\0def", 7) << true;
+        QTest::newRow("ELF header") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10) << true;
+        QTest::newRow("many bad bytes") << QByteArray("\x85\x40\x85\x41\x86\x40\xeb\x40xx") << true;
+        QTest::newRow("one bad byte in text") << QByteArray("\x82\xa0\x82\xa2\x85\x40\x82\xa4\x82\xa6\x82\xa8") << false;
+        QTest::newRow("lyrics") << QByteArray("[00:00:00]\x82\xa0") << false;
+    }
+    void binaryContentIsRecognised() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, binary);
+        QCOMPARE(DecodeText(bytes).looksBinary(), binary);
+    }
+
+    void decodeAsTheChosenEncoding() {
+        const QByteArray bytes("\xe2\x86\x81\x43");
+        QCOMPARE(DecodeTextAs(bytes, TextEncoding::Cp932).text, QStringLiteral("竊，"));
+        QCOMPARE(DecodeTextAs(bytes, TextEncoding::Utf8).text, QStringLiteral("ↁC"));
+        const DecodedText bad = DecodeTextAs(QByteArray("\x82\xa0"), TextEncoding::Utf8);
+        QCOMPARE(bad.invalidBytes, 2);
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/fulldisk.h"
+
 using namespace utamark;
 
 namespace {
@@ -75,6 +77,12 @@ private slots:
         QTest::newRow("line 25 whole, commas and quotes") << 25 << " a,\"b\" " << "WideSymbols"
                                                           << " a,\"b\" ";
         QTest::newRow("exit size") << 22 << "@900x500" << "StartupSize" << "@900x500";
+        // Beyond what the settings dialog offers: brought into its range.
+        QTest::newRow("line spacing 32767") << 1 << "32767" << "LineSpacing" << "50";
+        QTest::newRow("negative margin") << 2 << "-5" << "LeftMargin" << "0";
+        QTest::newRow("font size 0") << 4 << "0" << "EditFontSize" << "10";
+        QTest::newRow("correction -30000") << 20 << "-30000" << "InputCorrection" << "-500";
+        QTest::newRow("rewind 999") << 23 << "999" << "RewindSeconds" << "15";
     }
     void fieldsAreReadByTheirRules() {
         QFETCH(int, line);
@@ -91,6 +99,7 @@ private slots:
             {"EditFontSize", QString::number(s.EditFontSize)},
             {"CursorColor", QString::number(s.CursorColor)},
             {"InputCorrection", QString::number(s.InputCorrection)},
+            {"RewindSeconds", QString::number(s.RewindSeconds)},
             {"StartupSize", s.StartupSize},
             {"WideSymbols", s.WideSymbols},
         };
@@ -109,7 +118,7 @@ private slots:
         QCOMPARE(s.MediaFolder, QStringLiteral("/home/a"));
         QCOMPARE(s.LyricsFolder, QStringLiteral("b/"));
         QCOMPARE(s.InputCorrection, std::int16_t(0));  // "/home/lyrics/" is no number: kept
-        QCOMPARE(s.AutoLoad, std::int16_t(-100));      // one field late
+        QCOMPARE(s.AutoLoad, std::int16_t(0));         // one field late: -100, into 0..2
         QCOMPARE(s.StartupSize, QStringLiteral("0"));
         QCOMPARE(s.RewindSeconds, std::int16_t(5));    // "800x600" is no number: kept
         QCOMPARE(s.ForwardSeconds, std::int16_t(5));
@@ -150,6 +159,39 @@ private slots:
         QCOMPARE(ReadSettingsFile(path, back), SettingsRead::Read);
         QCOMPARE(back.MediaFolder, s.MediaFolder);
         QCOMPARE(back, s);
+    }
+
+    // A look-alike would turn one folder into another; bytes that read as UTF-8 into a third.
+    void foldersReadBackExactly_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("wave dash") << QStringLiteral("/home/user/歌〜詞/");
+        QTest::newRow("half-width katakana") << QStringLiteral("/home/user/ﾃｽ/");
+        QTest::newRow("plain") << QStringLiteral("/home/user/歌詞/");
+    }
+    void foldersReadBackExactly() {
+        QFETCH(QString, folder);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s = DefaultSettings();
+        s.LyricsFolder = folder;
+        QVERIFY(SaveSettingsFile(path, s));
+        Settings back = DefaultSettings();
+        QCOMPARE(ReadSettingsFile(path, back), SettingsRead::Read);
+        QCOMPARE(back.LyricsFolder, folder);
+    }
+
+    void fullDiskKeepsTheOldSettings() {
+        const QByteArray old = SettingsFileBytes(DefaultSettings(), DefaultSettings().StartupSize);
+        test::FullDisk disk(old, QStringLiteral("utamark.ini"));
+        if (!disk.ready())
+            QSKIP(qPrintable(disk.why()));
+        Settings s = DefaultSettings();
+        s.LineSpacing = 20;
+        QString error;
+        QVERIFY(!SaveSettingsFile(disk.path(), s, &error));
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(test::FullDisk::read(disk.path()), old);
+        QCOMPARE(disk.strayFiles(), QStringList());
     }
 
     void writeIntoMissingFolderFails() {
