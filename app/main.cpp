@@ -1,15 +1,12 @@
-// The editor: creates the settings, the document and the windows, and starts.
+// The editor: builds the editor context and starts.
 
-#include "ui/fonts.h"
+#include "app/editorcontext.h"
 #include "editor/mainwindow.h"
-#include "editor/playback.h"
 #include "files/autosave.h"
-#include "files/filecommands.h"
 #include "files/recentfiles.h"
-#include "files/recentmenu.h"
-#include "ui/qtprompts.h"
-#include "ui/qttranslation.h"
 #include "settings/settingsfile.h"
+#include "ui/fonts.h"
+#include "ui/qttranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -32,26 +29,16 @@ int main(int argc, char** argv) {
     InstallFontSubstitutes();
     InstallQtTranslations();
 
-    Settings settings = DefaultSettings();
-    FontCellMetrics metrics;
-    LyricsDocument document(settings, metrics);
-    QtPrompts prompts(nullptr);
-    MainWindow window(settings, document, metrics, prompts, SettingsFilePath());
-    prompts.setParentWidget(&window);
-    PlaybackController playback(window, MediaPlayer::Output::Real);
-    FileCommands files(window, playback);
-    RecentFiles recent(RecentFilesPath());
-    RecentFilesMenu recentMenu(window, files, recent);
-
-    Autosave autosave(window, files);
-
-    window.startUp();
-    window.show();
+    EditorContext editor(EditorContext::Options{SettingsFilePath(), MediaPlayer::Output::Real,
+                                                nullptr, Autosave::defaultFolder(),
+                                                RecentFilesPath()});
+    editor.startUp();
+    editor.window().show();
     // Work a crash left behind comes first; a file named on the command line then asks whether
     // to save it, as any open does.
-    autosave.offerRecovery();
+    editor.autosave()->offerRecovery();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1)
-        window.openFile(args[1]);
+        editor.openFile(args[1]);
     return app.exec();
 }

@@ -49,10 +49,10 @@ Fixture& fixture() {
 void BM_StandardToText(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
-        f.window->selectView(ViewMode::Text);
+        f.views->selectView(ViewMode::Text);
         QApplication::processEvents(); // includes the repaint
         state.PauseTiming();
-        f.window->selectView(ViewMode::Standard);
+        f.views->selectView(ViewMode::Standard);
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -64,10 +64,10 @@ void BM_TextToStandard(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
         state.PauseTiming();
-        f.window->selectView(ViewMode::Text);
+        f.views->selectView(ViewMode::Text);
         QApplication::processEvents();
         state.ResumeTiming();
-        f.window->selectView(ViewMode::Standard);
+        f.views->selectView(ViewMode::Standard);
         QApplication::processEvents();
     }
     state.counters["cells"] = f.doc.state.LastCell;
@@ -81,7 +81,7 @@ void BM_ClickOnACell(benchmark::State& state) {
     int cell = 20000;
     for (auto _ : state) {
         cell = cell == 20000 ? 20040 : 20000;
-        f.window->goToCellAndPlace(cell);
+        f.views->goToCellAndPlace(cell);
         QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->cellRect(cell).center());
         QApplication::processEvents();
     }

@@ -1,14 +1,11 @@
 #include "editor/mainwindow.h"
 
-#include "lyrics/caretmapping.h"
 #include "editor/cellcanvas.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
 #include "files/filenames.h"
-#include "lyrics/reader.h"
-#include "lyrics/writer.h"
 #include "player/transportpanel.h"
 #include "settings/settingsfile.h"
 #include "settings/startupsize.h"
@@ -28,6 +25,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+
+#include <stdexcept>
+#include <string>
 
 namespace utamark {
 
@@ -66,12 +66,13 @@ QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
 
 } // namespace
 
-MainWindow::MainWindow(Settings& settings, LyricsDocument& doc, FontCellMetrics& metrics,
-                       Prompts& prompts, QString settingsPath)
+MainWindow::MainWindow(Settings& settings, LyricsDocument& doc, DocumentEditor& edits,
+                       FontCellMetrics& metrics, Prompts& prompts, QString settingsPath)
     : settings_(settings), doc_(doc), metrics_(metrics), prompts_(prompts),
-      settingsPath_(std::move(settingsPath)) {
+      settingsPath_(std::move(settingsPath)), edits_(edits) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(WindowTitle(QString()));
+    showDocumentTitle(QString());
+    connect(&edits_, &DocumentEditor::modifiedChanged, this, &MainWindow::setWindowModified);
     doc_.setMetrics(metrics_);
     buildMenus();
     buildToolBar();
@@ -97,7 +98,12 @@ QAction* MainWindow::addAction(QMenu* menu, const char* name, const QString& cap
 }
 
 QAction* MainWindow::action(const char* name) const {
-    return findChild<QAction*>(QString::fromLatin1(name));
+    QAction* a = findChild<QAction*>(QString::fromLatin1(name));
+    // A wrong name is a programming error: it must fail where it is made, not leave a dead
+    // control.
+    if (!a)
+        throw std::logic_error(std::string("no action named ") + name);
+    return a;
 }
 
 void MainWindow::buildMenus() {
@@ -124,13 +130,19 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     addAction(file, "mnuQuit", QStringLiteral("終了(&X)"));
 
+    // Undo and redo have no menu of their own in the classic layout; an edit menu is where
+    // every desktop editor keeps them.
+    QMenu* edit = menu("mnuEdit", QStringLiteral("編集(&E)"));
+    addAction(edit, "mnuEditUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QAction* redo = addAction(edit, "mnuEditRedo", QStringLiteral("やり直し(&R)"),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
+                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
     QMenu* view = menu("mnuView", QStringLiteral("表示(&V)"));
-    connect(addAction(view, "mnuEditView", QStringLiteral("標準(&S)"), QKeySequence(Qt::CTRL | Qt::Key_F1)),
-            &QAction::triggered, this, [this] { selectView(ViewMode::Standard); });
-    connect(addAction(view, "mnuTextView", QStringLiteral("テキスト(&T)"), QKeySequence(Qt::CTRL | Qt::Key_F2)),
-            &QAction::triggered, this, [this] { selectView(ViewMode::Text); });
-    connect(addAction(view, "mnuPreView", QStringLiteral("プレビュー(&V)"), QKeySequence(Qt::CTRL | Qt::Key_F3)),
-            &QAction::triggered, this, [this] { selectView(ViewMode::Preview); });
+    addAction(view, "mnuEditView", QStringLiteral("標準(&S)"), QKeySequence(Qt::CTRL | Qt::Key_F1));
+    addAction(view, "mnuTextView", QStringLiteral("テキスト(&T)"), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    addAction(view, "mnuPreView", QStringLiteral("プレビュー(&V)"), QKeySequence(Qt::CTRL | Qt::Key_F3));
 
     QMenu* control = menu("mnuControl", QStringLiteral("操作(&C)"));
     addAction(control, "mnuPlayBack", QStringLiteral("再生(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
@@ -228,26 +240,14 @@ void MainWindow::buildCentralArea() {
         option_[i] = b;
     }
     option_[0]->setChecked(true);
-    connect(viewButtons_, &QButtonGroup::idClicked, this,
-            [this](int id) { selectView(static_cast<ViewMode>(id)); });
 
     viewport_ = new CellViewport(doc_, metrics_, central_);
     canvas_ = viewport_->canvas();
     text_ = new LyricsTextEdit(central_);
     text_->hide();
 
-    connect(canvas_, &CellCanvas::cellClicked, this, &MainWindow::onCellClicked);
     connect(canvas_, &CellCanvas::keyDown, this, &MainWindow::cellKeyDown);
     connect(canvas_, &CellCanvas::wheelStep, this, &MainWindow::cellWheelStep);
-    // Edits in the text view are pending until the cells take them in; the text's own undo
-    // back to where it was taken from makes them none again.
-    connect(text_->document(), &QTextDocument::modificationChanged, this,
-            [this](bool changed) { edits_.setPendingChanges(changed); });
-    connect(text_, &LyricsTextEdit::clicked, this, [this](const QString& tag) {
-        if (!tag.isEmpty())
-            emit seekToTagRequested(tag);
-        SyncAdjustDialog();
-    });
 }
 
 void MainWindow::layoutCentralArea() {
@@ -268,9 +268,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-        view_ == ViewMode::Standard)
-        canvas_->setFocus(Qt::ActiveWindowFocusReason);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        emit activated();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -341,16 +340,6 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::startUp(const QString& commandLineFile) {
-    InitMP3Data();
-    enterStandardView();
-    // The video button starts disabled; a video named on the command line enables it again.
-    if (QAction* video = action("Toolbar1Button10"))
-        video->setEnabled(false);
-    if (!commandLineFile.isEmpty() && openFile)
-        openFile(commandLineFile);
-}
-
 void MainWindow::InitMP3Data() {
     doc_.state = EditState();
     // Fields the file does not give keep their defaults: a missing or read-only settings file
@@ -372,87 +361,12 @@ void MainWindow::applySettings() {
     canvas_->cursorFrame()->setColor(BgrToColor(settings_.CursorColor));
 }
 
-void MainWindow::setTagToolsEnabled(bool enabled) {
-    for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8", "mnuTagDel",
-                             "mnuTagChk", "mnuTagAdj"})
-        if (QAction* a = action(name))
-            a->setEnabled(enabled);
-}
-
-void MainWindow::selectView(ViewMode view) {
-    if (viewEntered_ && view == view_) {
-        option_[int(view_)]->setChecked(true);
-        return;
-    }
-    switch (view) {
-    case ViewMode::Standard: enterStandardView(); break;
-    case ViewMode::Text: enterTextView(); break;
-    case ViewMode::Preview:
-        // The karaoke preview is not built yet: stay in the view that is showing.
-        option_[int(view_)]->setChecked(true);
-        break;
-    }
-}
-
-void MainWindow::enterStandardView() {
-    setTagToolsEnabled(true);
-    const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
-    viewport_->setBackColor(BgrToColor(settings_.ViewBackColor));
-    const QString text = text_->text();
-    // The text is read as a file holding it followed by one line break; edits made in the text
-    // view become one undo step.
-    edits_.replaceText(QString(text + u'\n'), [&] {
-        if (const int cell = CaretToCell(doc_, text, text_->selection()))
-            doc_.GoToCell(cell);
-        if (previewCell > 0)
-            doc_.GoToCell(previewCell);
-    });
-    canvas_->documentChanged();
-    viewport_->placeCanvas();
-    PlaceCursor();
-    text_->hide();
-    viewport_->show();
-    canvas_->cursorFrame()->show();
-    view_ = ViewMode::Standard;
-    viewEntered_ = true;
-    option_[0]->setChecked(true);
-    canvas_->setFocus(Qt::OtherFocusReason);
-    SyncAdjustDialog();
-}
-
-void MainWindow::enterTextView() {
-    setTagToolsEnabled(true);
-    QString text = CellsToText(doc_);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text_->setPlainText(text);
-    viewport_->hide();
-    text_->show();
-    text_->setFocus(Qt::OtherFocusReason);
-    if (const auto sel = CellToCaret(doc_, text, doc_.state.CurrentLine, doc_.state.CursorIndex))
-        text_->setSelection(*sel);
-    view_ = ViewMode::Text;
-    viewEntered_ = true;
-    option_[1]->setChecked(true);
-    SyncAdjustDialog();
-}
-
-void MainWindow::PlaceCursor() { canvas_->PlaceCursor(); }
-
-void MainWindow::goToCellAndPlace(int index) {
-    if (doc_.GoToCell(index) != 0)
-        viewport_->placeCanvas();
-    PlaceCursor();
-}
-
-void MainWindow::onCellClicked(int index, Qt::MouseButton button) {
-    goToCellAndPlace(index);
-    if (button == Qt::LeftButton)
-        emit seekToTagRequested(doc_.obj[index].ToolTipText);
-    SyncAdjustDialog();
-}
-
 void MainWindow::setTitleFileName(const QString& name) {
-    setWindowTitle(QStringLiteral("Utamark - ") + name);
+    setWindowTitle(QStringLiteral("Utamark - ") + name + QStringLiteral("[*]"));
+}
+
+void MainWindow::showDocumentTitle(const QString& lyricsPath) {
+    setWindowTitle(WindowTitle(lyricsPath) + QStringLiteral("[*]"));
 }
 
 } // namespace utamark

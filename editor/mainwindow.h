@@ -1,9 +1,11 @@
 #pragma once
 // The main window Form1: menus, the main toolbar, the transport area, the three view buttons,
-// and the view area in which either the cell view or the text view is shown. The document
-// passes between the views as text: entering the cell view rebuilds the cells from the text
-// view's text, entering the text view writes the cells as text.
+// and the view area in which either the cell view or the text view is shown. It builds and lays
+// out the widgets, reads the settings file at start and sizes itself; what the controls do is
+// the commands' business (bound by id in the command table) and the passage between the views
+// is the view switcher's.
 
+#include "editor/viewswitcher.h"
 #include "lyrics/document.h"
 #include "lyrics/documenteditor.h"
 #include "settings/settings.h"
@@ -28,20 +30,14 @@ class LyricsTextEdit;
 class Prompts;
 class TransportPanel;
 
-enum class ViewMode { Standard, Text, Preview };
-
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     // Everything passed in is owned by the caller and outlives the window. `settingsPath` is
     // where utamark.ini is read and written.
-    MainWindow(Settings& settings, LyricsDocument& doc, FontCellMetrics& metrics,
-               Prompts& prompts, QString settingsPath);
+    MainWindow(Settings& settings, LyricsDocument& doc, DocumentEditor& edits,
+               FontCellMetrics& metrics, Prompts& prompts, QString settingsPath);
     ~MainWindow() override;
-
-    // The start-up steps: settings, the first empty document, then the file given on the
-    // command line, if any.
-    void startUp(const QString& commandLineFile = QString());
 
     // Reads the settings file (creating it when missing), applies fonts and colours, sizes
     // the window.
@@ -49,20 +45,10 @@ public:
     // Applies fonts and colours of the settings to the views.
     void applySettings();
 
-    ViewMode activeView() const { return view_; }
-    // Choosing the active view again does nothing.
-    void selectView(ViewMode view);
-    // The switches themselves; the file commands run them again to rebuild the active view.
-    void enterStandardView();
-    void enterTextView();
-
-    void PlaceCursor();
-    // Makes a cell current, moving the rows and the cursor frame.
-    void goToCellAndPlace(int index);
-    // Keeps the tag-adjust dialog in step with the current cell; the dialog is not built yet.
-    void SyncAdjustDialog() {}
-
     void setTitleFileName(const QString& name);
+    // The title for the document's file ("" for none); an unsaved change shows as a "*" after
+    // it, as the window manager draws the title.
+    void showDocumentTitle(const QString& lyricsPath);
 
     // The window's size from outside, frame and title bar included, as far as the window
     // manager has told it; sizing by it keeps the outer size.
@@ -75,6 +61,8 @@ public:
     LyricsTextEdit* textBox() const { return text_; }
     TransportPanel* transportPanel() const { return frame1_; }
     QToolBar* mainToolBar() const { return toolbar1_; }
+    QButtonGroup* viewButtons() const { return viewButtons_; }
+    // The action of that object name; throws when there is none.
     QAction* action(const char* name) const;
     Settings& settings() { return settings_; }
     LyricsDocument& document() { return doc_; }
@@ -86,15 +74,13 @@ public:
     std::function<bool()> closeCheck;
     // Runs when the close goes ahead, while the window is still shown.
     std::function<void()> shutdown;
-    // Opens a file named on the command line, as lyrics or media by its extension.
-    std::function<void(const QString& path)> openFile;
 
     // The smallest outer size of the window, in pixels.
     static QSize minimumOuterSize();
 
 signals:
-    // A left click on a cell or a click on a tag in the text view asks the player to move.
-    void seekToTagRequested(const QString& tag);
+    // The window became the active one.
+    void activated();
     void cellKeyDown(int key, bool autoRepeat);
     void cellWheelStep(bool towardUser);
 
@@ -110,10 +96,8 @@ private:
     void buildToolBar();
     void buildCentralArea();
     void layoutCentralArea();
-    void setTagToolsEnabled(bool enabled);
     void fitPendingOuterSize();
     QSize frameExtent() const;
-    void onCellClicked(int index, Qt::MouseButton button);
     QAction* addAction(QMenu* menu, const char* name, const QString& caption,
                        const QKeySequence& shortcut = {});
 
@@ -122,10 +106,8 @@ private:
     FontCellMetrics& metrics_;
     Prompts& prompts_;
     QString settingsPath_;
-    DocumentEditor edits_{doc_};
+    DocumentEditor& edits_;
 
-    ViewMode view_ = ViewMode::Standard;
-    bool viewEntered_ = false;
     bool centred_ = false;
     QSize pendingOuterSize_; // applied to the inside before the frame was known
 

@@ -1,6 +1,9 @@
 #include "editor/playback.h"
 
+#include "lyrics/mediatypes.h"
+
 #include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
 #include "editor/mainwindow.h"
 #include "ui/prompts.h"
 #include "lyrics/tagkeys.h"
@@ -18,16 +21,6 @@
 
 namespace utamark {
 
-namespace {
-
-const QString kMediaFilter = QStringLiteral(
-    "メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv|"
-    "オーディオファイル(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|"
-    "動画ファイル(*.avi;*.mp*g;*.wmv)|*.avi;*.mpg;*.mpeg;*.wmv|"
-    "すべてのファイル(*.*)|*.*");
-
-} // namespace
-
 QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile) {
     if (!folderSetting.isEmpty())
         return folderSetting;
@@ -37,10 +30,11 @@ QString DialogFolder(const QString& folderSetting, const QString& file, const QS
     return QString();
 }
 
-PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output output)
-    : QObject(&window), window_(window), output_(output),
-      video_(std::make_unique<VideoWindow>(&window)),
-      keys_(std::make_unique<TagKeys>(window.edits())) {
+PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output output)
+    : QObject(&parts.window), parts_(parts), window_(parts.window), output_(output),
+      video_(std::make_unique<VideoWindow>(&parts.window)),
+      keys_(std::make_unique<TagKeys>(parts.edits)),
+      videoToggle_(parts.window.action("Toolbar1Button10")) {
     makePlayer();
     TransportPanel& p = panel();
     connect(&p, &TransportPanel::playClicked, this, &PlaybackController::play);
@@ -66,27 +60,14 @@ PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output o
     connect(&p, &TransportPanel::focusReturnRequested, this, &PlaybackController::returnFocusToView);
     connect(&p, &TransportPanel::displayClicked, this, &PlaybackController::returnFocusToView);
 
-    const auto on = [this](const char* name, auto slot) {
-        if (QAction* a = window_.action(name))
-            connect(a, &QAction::triggered, this, slot);
-    };
-    on("mnuPlayBack", [this] { play(); });
-    on("mnuPause", [this] { pause(); });
-    on("mnuStop", [this] { stop(); });
-    on("mnuRewind", [this] { rewind(); });
-    on("mnuFwind", [this] { fastForward(); });
-    on("mnuMP3Open", [this] { openMedia(); });
-    on("Toolbar1Button2", [this] { openMedia(); });
-    if (QAction* toggle = window_.action("Toolbar1Button10")) {
-        connect(toggle, &QAction::toggled, this, [this](bool pressed) {
-            if (pressed)
-                video_->showTopmost();
-            else
-                video_->hide();
-        });
-    }
+    connect(videoToggle_, &QAction::toggled, this, [this](bool pressed) {
+        if (pressed)
+            video_->showTopmost();
+        else
+            video_->hide();
+    });
     connect(video_.get(), &VideoWindow::hiddenByCloseRequest, this,
-            [this] { setVideoToggle(window_.action("Toolbar1Button10")->isEnabled(), false); });
+            [this] { setVideoToggle(videoToggle_->isEnabled(), false); });
 
     keys_->currentTimeText = [this] { return panel().currentTimeLabel()->text(); };
     keys_->seekToTag = [this](const QString& tag) { SeekToTag(tag); };
@@ -94,16 +75,21 @@ PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output o
         if (player_)
             player_->setCurrentPosition(seconds);
     };
-    connect(&window_.edits(), &DocumentEditor::cellsChanged, this, [this](int first, int last) {
-        for (int i = first; i <= last; ++i)
-            window_.canvas()->cellChanged(i);
-    });
     connect(&window_, &MainWindow::cellKeyDown, this, &PlaybackController::onCellKey);
     connect(&window_, &MainWindow::cellWheelStep, this, &PlaybackController::onWheelStep);
-    connect(&window_, &MainWindow::seekToTagRequested, this, &PlaybackController::SeekToTag);
+    connect(&parts_.views, &ViewSwitcher::seekToTagRequested, this, &PlaybackController::SeekToTag);
 }
 
 PlaybackController::~PlaybackController() = default;
+
+void PlaybackController::registerCommands(CommandTable& commands) {
+    commands.add(QStringLiteral("mnuPlayBack"), [this] { play(); });
+    commands.add(QStringLiteral("mnuPause"), [this] { pause(); });
+    commands.add(QStringLiteral("mnuStop"), [this] { stop(); });
+    commands.add(QStringLiteral("mnuRewind"), [this] { rewind(); });
+    commands.add(QStringLiteral("mnuFwind"), [this] { fastForward(); });
+    commands.add(QStringLiteral("mnuMP3Open"), [this] { openMedia(); });
+}
 
 TransportPanel& PlaybackController::panel() { return *window_.transportPanel(); }
 
@@ -112,7 +98,7 @@ void PlaybackController::makePlayer() {
     player_->setOwner(output_ == MediaPlayer::Output::Real ? video_->videoWindowId() : 0);
     connect(player_.get(), &MediaPlayer::ChangePosition, this, &PlaybackController::showPosition);
     connect(player_.get(), &MediaPlayer::videoOpened, this,
-            [this] { setVideoToggle(true, window_.action("Toolbar1Button10")->isChecked()); });
+            [this] { setVideoToggle(true, videoToggle_->isChecked()); });
     connect(player_.get(), &MediaPlayer::audioOpened, this, [this] {
         setVideoToggle(false, false);
         video_->hide();
@@ -120,7 +106,7 @@ void PlaybackController::makePlayer() {
 }
 
 void PlaybackController::setVideoToggle(bool enabled, bool checked) {
-    QAction* toggle = window_.action("Toolbar1Button10");
+    QAction* toggle = videoToggle_;
     {
         const QSignalBlocker block(toggle);
         toggle->setChecked(checked);
@@ -129,7 +115,7 @@ void PlaybackController::setVideoToggle(bool enabled, bool checked) {
 }
 
 void PlaybackController::returnFocusToView() {
-    if (window_.activeView() == ViewMode::Text)
+    if (parts_.views.activeView() == ViewMode::Text)
         window_.textBox()->setFocus(Qt::OtherFocusReason);
     else
         window_.canvas()->setFocus(Qt::OtherFocusReason);
@@ -142,18 +128,18 @@ void PlaybackController::showPosition(double seconds) {
 void PlaybackController::play() {
     if (!player_)
         return;
-    if (window_.activeView() == ViewMode::Standard)
+    if (parts_.views.activeView() == ViewMode::Standard)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
     // The position shows the total time: the media was played to its end (or none is open).
     if (panel().totalTimeLabel()->text() == panel().currentTimeLabel()->text())
-        window_.goToCellAndPlace(1);
+        parts_.views.goToCellAndPlace(1);
     player_->Play();
 }
 
 void PlaybackController::pause() {
     if (!player_)
         return;
-    if (window_.activeView() == ViewMode::Standard)
+    if (parts_.views.activeView() == ViewMode::Standard)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
     player_->Pause();
 }
@@ -163,12 +149,12 @@ void PlaybackController::stop() {
         return;
     player_->Stopped();
     panel().resetPosition();
-    LyricsDocument& doc = window_.document();
+    LyricsDocument& doc = parts_.doc;
     doc.state.CursorIndex = doc.state.LastCell >= 1 ? 1 : 0;
     doc.state.CurrentLine = 1;
     window_.viewport()->placeCanvas();
-    window_.PlaceCursor();
-    if (window_.activeView() == ViewMode::Standard)
+    parts_.views.PlaceCursor();
+    if (parts_.views.activeView() == ViewMode::Standard)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
 }
 
@@ -177,7 +163,7 @@ void PlaybackController::rewind() {
         return;
     if (player_->state() == PlayState::Running)
         player_->setCurrentPosition(player_->CurrentPosition() -
-                                    window_.settings().RewindSeconds);
+                                    parts_.settings.RewindSeconds);
 }
 
 void PlaybackController::fastForward() {
@@ -185,7 +171,7 @@ void PlaybackController::fastForward() {
         return;
     if (player_->state() == PlayState::Running)
         player_->setCurrentPosition(player_->CurrentPosition() +
-                                    window_.settings().ForwardSeconds);
+                                    parts_.settings.ForwardSeconds);
 }
 
 void PlaybackController::SeekToTag(const QString& tag) {
@@ -195,37 +181,37 @@ void PlaybackController::SeekToTag(const QString& tag) {
 }
 
 void PlaybackController::onCellKey(int qtKey, bool autoRepeat) {
-    if (window_.activeView() == ViewMode::Preview)
+    if (parts_.views.activeView() == ViewMode::Preview)
         return;
     const int key = TagKeyFromQt(qtKey);
     // A held key would tag a run of cells with nearly the same time.
     if (autoRepeat && (key == vk::Space || key == vk::Return))
         return;
-    const int line = window_.document().state.CurrentLine;
-    keys_->inputCorrection = window_.settings().InputCorrection;
+    const int line = parts_.doc.state.CurrentLine;
+    keys_->inputCorrection = parts_.settings.InputCorrection;
     keys_->HandleTagKey(key);
     afterTagKey(line);
 }
 
 void PlaybackController::onWheelStep(bool towardUser) {
-    const int line = window_.document().state.CurrentLine;
-    keys_->inputCorrection = window_.settings().InputCorrection;
+    const int line = parts_.doc.state.CurrentLine;
+    keys_->inputCorrection = parts_.settings.InputCorrection;
     keys_->HandleTagKey(towardUser ? vk::Down : vk::Up);
     afterTagKey(line);
 }
 
 void PlaybackController::afterTagKey(int lineBefore) {
-    window_.SyncAdjustDialog();
-    if (window_.document().state.CurrentLine != lineBefore)
+    parts_.views.SyncAdjustDialog();
+    if (parts_.doc.state.CurrentLine != lineBefore)
         window_.viewport()->placeCanvas();
-    window_.PlaceCursor();
+    parts_.views.PlaceCursor();
 }
 
 void PlaybackController::openMedia() {
     const QString path =
-        window_.prompts().openFileName(DialogFolder(window_.settings().MediaFolder, mediaPath_,
-                                                    window_.document().state.LyricsPath),
-                                       kMediaFilter);
+        parts_.prompts.openFileName(DialogFolder(parts_.settings.MediaFolder, mediaPath_,
+                                                    parts_.doc.state.LyricsPath),
+                                       kFilterMedia);
     if (!path.isEmpty())
         openMediaFile(path);
 }
@@ -235,12 +221,12 @@ bool PlaybackController::openMediaFile(const QString& path) {
         return false;
     // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
-        window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, kOpenFailedText,
+        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, kOpenFailedText,
                                   PromptButtons::Ok);
         return false;
     }
     const double duration = player_->DurationTime();
-    const LyricsDocument& doc = window_.document();
+    const LyricsDocument& doc = parts_.doc;
     const int c = doc.state.CursorIndex;
     const QString name = QFileInfo(path).fileName();
     panel().setMedia(name, DurationText(duration), int(std::lround(duration * 1000)));
@@ -248,7 +234,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
         MsecToTimeText(c >= 1 && c <= doc.state.LastCell ? TagToMsec(doc.obj[c].ToolTipText) : 0));
     video_->setMediaName(name);
     panel().applyVolume();
-    window_.document().state.MediaTitle = MediaTitle(path);
+    parts_.doc.state.MediaTitle = MediaTitle(path);
     mediaPath_ = path;
     return true;
 }

@@ -2,13 +2,17 @@
 // Playback in the editor: the one media player, the transport panel and the video window,
 // the transport commands, the position display, and the tag keys and wheel of the cell view.
 
+#include "editor/editorparts.h"
 #include "player/mediaplayer.h"
 
 #include <QObject>
 #include <memory>
 
+class QAction;
+
 namespace utamark {
 
+class CommandTable;
 class MainWindow;
 class TagKeys;
 class TransportPanel;
@@ -23,8 +27,11 @@ class PlaybackController final : public QObject {
 public:
     // The player plays through the sound device and shows video in the video window, or
     // (for tests) without any output.
-    PlaybackController(MainWindow& window, MediaPlayer::Output output);
+    PlaybackController(EditorParts& parts, MediaPlayer::Output output);
     ~PlaybackController() override;
+
+    // The transport commands and opening media, by their menu ids.
+    void registerCommands(CommandTable& commands);
 
     // The player; none once the window has shut down.
     MediaPlayer* player() { return player_.get(); }
@@ -64,12 +71,14 @@ private:
     void afterTagKey(int lineBefore);
     void setVideoToggle(bool enabled, bool checked);
 
+    EditorParts& parts_;
     MainWindow& window_;
     MediaPlayer::Output output_;
     // The video window outlives the player that draws into it.
     std::unique_ptr<VideoWindow> video_;
     std::unique_ptr<MediaPlayer> player_;
     std::unique_ptr<TagKeys> keys_;
+    QAction* videoToggle_; // "動画表示"
     QString mediaPath_;
 };
 

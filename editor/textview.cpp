@@ -45,9 +45,10 @@ LyricsTextEdit::LyricsTextEdit(QWidget* parent) : QPlainTextEdit(parent), menu_(
 
     menu_->setObjectName(QStringLiteral("mnuTextmenu"));
     menu_->setTitle(QStringLiteral("テキストメニュー(&T)"));
-    QAction* undo = addMenuItem("mnuUndo", QStringLiteral("元に戻す(&U)"));
-    undo->setVisible(false);
-    menu_->addSeparator()->setVisible(false);
+    // The text's own editing history: what was typed since the text view was entered.
+    connect(addMenuItem("mnuUndo", QStringLiteral("元に戻す(&U)")), &QAction::triggered, this,
+            &QPlainTextEdit::undo);
+    menu_->addSeparator();
     connect(addMenuItem("mnuCut", QStringLiteral("切り取り(&T)")), &QAction::triggered, this,
             &LyricsTextEdit::cutToClipboard);
     connect(addMenuItem("mnuCopy", QStringLiteral("コピー(&C)")), &QAction::triggered, this,
@@ -106,6 +107,7 @@ void LyricsTextEdit::setSelection(TextSelection s) {
 void LyricsTextEdit::updatePopupMenu() {
     const QString selected = textCursor().selectedText();
     const TextMenuState s = TextMenuEnabling(selected, document()->isEmpty());
+    menu_->findChild<QAction*>(QStringLiteral("mnuUndo"))->setEnabled(document()->isUndoAvailable());
     const auto set = [this](const char* name, bool enabled) {
         if (QAction* a = menu_->findChild<QAction*>(QString::fromLatin1(name)))
             a->setEnabled(enabled);

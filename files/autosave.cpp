@@ -55,8 +55,8 @@ QString Autosave::defaultFolder() {
     return state + QStringLiteral("/utamark/recovery");
 }
 
-Autosave::Autosave(MainWindow& window, FileCommands& files, QString folder, int intervalMs)
-    : QObject(&window), window_(window), files_(files), folder_(std::move(folder)),
+Autosave::Autosave(EditorParts& parts, FileCommands& files, QString folder, int intervalMs)
+    : QObject(&parts.window), parts_(parts), window_(parts.window), files_(files), folder_(std::move(folder)),
       timer_(new QTimer(this)) {
     // The process id alone could come back after a reboot while an old copy is still there.
     key_ = QStringLiteral("%1-%2")
@@ -88,7 +88,7 @@ QString Autosave::copyPath() const {
 }
 
 void Autosave::update() {
-    if (window_.document().state.Modified)
+    if (parts_.doc.state.Modified)
         writeCopy();
     else
         removeCopy();
@@ -100,7 +100,7 @@ void Autosave::removeCopy() {
 }
 
 bool Autosave::writeCopy() {
-    const LyricsDocument& doc = window_.document();
+    const LyricsDocument& doc = parts_.doc;
     QJsonObject o;
     o[QStringLiteral("path")] = doc.state.LyricsPath;
     o[QStringLiteral("encoding")] = encodingName(doc.encoding);
@@ -143,23 +143,23 @@ bool Autosave::offerRecovery() {
             QStringLiteral("保存されないまま終了した編集内容が残っています。\n"
                            "%1（%2 の自動保存）\n\n復元しますか？")
                 .arg(name, copy.lastModified().toString(QStringLiteral("yyyy/MM/dd hh:mm")));
-        const PromptAnswer a = window_.prompts().message(
+        const PromptAnswer a = parts_.prompts.message(
             PromptIcon::Question, QStringLiteral("編集内容の復元"), text, PromptButtons::YesNo);
         if (a == PromptAnswer::Yes) {
-            LyricsDocument& doc = window_.document();
+            LyricsDocument& doc = parts_.doc;
             doc.state.LyricsPath = path;
             doc.encoding = encodingFromName(o.value(QStringLiteral("encoding")).toString());
             LoadLyricsText(doc, o.value(QStringLiteral("text")).toString());
             QString shown = CellsToText(doc);
-            shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            shown = ToLf(shown);
             window_.textBox()->setPlainText(shown);
-            if (window_.activeView() == ViewMode::Standard)
-                window_.enterStandardView();
-            window_.PlaceCursor();
-            window_.setWindowTitle(WindowTitle(path));
+            if (parts_.views.activeView() == ViewMode::Standard)
+                parts_.views.enterStandardView();
+            parts_.views.PlaceCursor();
+            window_.showDocumentTitle(path);
             // Restored work is unsaved work, and is kept safe from now on by this editor.
-            window_.edits().documentLoaded();
-            window_.edits().markUnsaved();
+            parts_.edits.documentLoaded();
+            parts_.edits.markUnsaved();
             QFile::remove(copy.filePath());
             writeCopy();
             return true;

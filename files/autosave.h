@@ -5,6 +5,8 @@
 // remove the copy. A copy whose editor no longer runs is what a crash left behind: at start the
 // user is offered to restore it.
 
+#include "editor/editorparts.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -23,7 +25,7 @@ public:
     static constexpr int kIntervalMs = 30000;
 
     // `folder` holds the copies; it is created when missing.
-    Autosave(MainWindow& window, FileCommands& files, QString folder = defaultFolder(),
+    Autosave(EditorParts& parts, FileCommands& files, QString folder = defaultFolder(),
              int intervalMs = kIntervalMs);
     ~Autosave() override;
 
@@ -44,6 +46,7 @@ public:
 private:
     bool writeCopy();
 
+    EditorParts& parts_;
     MainWindow& window_;
     FileCommands& files_;
     QString folder_;

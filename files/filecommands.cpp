@@ -1,6 +1,7 @@
 #include "files/filecommands.h"
 
 #include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "ui/prompts.h"
@@ -15,32 +16,27 @@
 
 namespace utamark {
 
-FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
-    : QObject(&window), window_(window), playback_(playback) {
-    const auto on = [this](const char* name, auto slot) {
-        if (QAction* a = window_.action(name))
-            connect(a, &QAction::triggered, this, slot);
-    };
-    on("mnuNewFile", [this] { newDocument(); });
-    on("Toolbar1Button1", [this] { newDocument(); });
-    on("mnuTextOpen", [this] { openLyrics(); });
-    on("Toolbar1Button3", [this] { openLyrics(); });
-    on("mnuTextOpenAs", [this] { openLyricsWithEncoding(); });
-    on("mnuSaveAs", [this] { saveOver(); });
-    on("mnuSaveKra", [this] { saveAsKra(); });
-    on("Toolbar1Button4", [this] { saveAsKra(); });
-    on("mnuSaveSAMI", [this] { exportSami(); });
-    on("mnuQuit", [this] { quit(); });
-    window_.openFile = [this](const QString& path) { DragDoropOpenFile(path); };
+FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
+    : QObject(&parts.window), parts_(parts), window_(parts.window), playback_(playback) {
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
 }
 
+void FileCommands::registerCommands(CommandTable& commands) {
+    commands.add(QStringLiteral("mnuNewFile"), [this] { newDocument(); });
+    commands.add(QStringLiteral("mnuTextOpen"), [this] { openLyrics(); });
+    commands.add(QStringLiteral("mnuTextOpenAs"), [this] { openLyricsWithEncoding(); });
+    commands.add(QStringLiteral("mnuSaveAs"), [this] { saveOver(); });
+    commands.add(QStringLiteral("mnuSaveKra"), [this] { saveAsKra(); });
+    commands.add(QStringLiteral("mnuSaveSAMI"), [this] { exportSami(); });
+    commands.add(QStringLiteral("mnuQuit"), [this] { quit(); });
+}
+
 QString FileCommands::documentText() const {
-    if (window_.activeView() == ViewMode::Text)
+    if (parts_.views.activeView() == ViewMode::Text)
         return ToCrLf(window_.textBox()->text()) + QStringLiteral("\r\n");
     // Every line, the last one too, ends with the line break of its line-end cell.
-    const LyricsDocument& doc = window_.document();
+    const LyricsDocument& doc = parts_.doc;
     QString text = CellsToText(doc);
     if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
         text += QStringLiteral("\r\n");
@@ -54,14 +50,14 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
         const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
                                            "UTF-8で保存しますか？")
                                 .arg(w.unencodable);
-        if (window_.prompts().message(PromptIcon::Question, QStringLiteral("文字コード"), ask,
+        if (parts_.prompts.message(PromptIcon::Question, QStringLiteral("文字コード"), ask,
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
         encoding = TextEncoding::Utf8;
         w = WriteTextFile(path, text, encoding, readBack);
     }
     if (!w.ok) {
-        window_.prompts().message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
+        parts_.prompts.message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
                                   path + QStringLiteral("\n") + w.error, PromptButtons::Ok);
         return false;
     }
@@ -71,17 +67,17 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
 }
 
 bool FileCommands::saveTo(const QString& path) {
-    LyricsDocument& doc = window_.document();
+    LyricsDocument& doc = parts_.doc;
     TextEncoding encoding = doc.encoding;
     if (!writeText(path, documentText(), encoding))
         return false;
     doc.encoding = encoding;
-    if (window_.activeView() == ViewMode::Text) {
+    if (parts_.views.activeView() == ViewMode::Text) {
         // The text view's edits are what was written: later edits count from here.
-        window_.edits().markSaved(window_.textBox()->text() + u'\n');
+        parts_.edits.markSaved(window_.textBox()->text() + u'\n');
         window_.textBox()->document()->setModified(false);
     } else {
-        window_.edits().markSaved();
+        parts_.edits.markSaved();
     }
     emit documentClean();
     emit lyricsFileUsed(path);
@@ -91,23 +87,27 @@ bool FileCommands::saveTo(const QString& path) {
 QString FileCommands::inCurrentFolder(const QString& proposed) const {
     if (proposed.contains(u'/'))
         return proposed;
-    return DialogFolder(QString(), window_.document().state.LyricsPath, playback_.mediaPath()) +
+    return DialogFolder(QString(), parts_.doc.state.LyricsPath, playback_.mediaPath()) +
            proposed;
 }
 
 void FileCommands::focusCellsIfShown() {
-    if (window_.activeView() != ViewMode::Text)
+    if (parts_.views.activeView() != ViewMode::Text)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
 }
 
+PromptAnswer FileCommands::askToSaveChanges() {
+    return parts_.prompts.message(
+        PromptIcon::Question, QStringLiteral("内容が変更されています"),
+        RetFileName(parts_.doc.state.LyricsPath) + QStringLiteral("は変更されています。保存しますか？"),
+        PromptButtons::YesNoCancel);
+}
+
 bool FileCommands::promptToSave() {
-    const EditState& s = window_.document().state;
+    const EditState& s = parts_.doc.state;
     if (!s.Modified)
         return true;
-    const PromptAnswer a = window_.prompts().message(
-        PromptIcon::Question, QStringLiteral("内容が変更されています"),
-        RetFileName(s.LyricsPath) + QStringLiteral("は変更されています。保存しますか？"),
-        PromptButtons::YesNoCancel);
+    const PromptAnswer a = askToSaveChanges();
     if (a == PromptAnswer::Cancel)
         return false;
     // A save that failed must not be followed by dropping the document.
@@ -117,7 +117,7 @@ bool FileCommands::promptToSave() {
 void FileCommands::newDocument() {
     if (!promptToSave())
         return;
-    LyricsDocument& doc = window_.document();
+    LyricsDocument& doc = parts_.doc;
     doc.ClearCells();
     doc.state = EditState{};
     doc.state.LineCount = 0;
@@ -125,22 +125,19 @@ void FileCommands::newDocument() {
     doc.encoding = TextEncoding::Cp932;
     window_.textBox()->clear();
     playback_.resetForNewDocument();
-    if (window_.activeView() == ViewMode::Text)
-        window_.enterTextView();
-    if (window_.activeView() == ViewMode::Standard)
-        window_.enterStandardView();
-    window_.setWindowTitle(WindowTitle(QString()));
-    window_.edits().documentLoaded();
+    parts_.views.refresh();
+    window_.showDocumentTitle(QString());
+    parts_.edits.documentLoaded();
     emit documentClean();
 }
 
 void FileCommands::openLyrics() {
     if (!promptToSave())
         return;
-    const QString folder = DialogFolder(window_.settings().LyricsFolder,
-                                        window_.document().state.LyricsPath, playback_.mediaPath());
+    const QString folder = DialogFolder(parts_.settings.LyricsFolder,
+                                        parts_.doc.state.LyricsPath, playback_.mediaPath());
     const QString path =
-        window_.prompts().openFileName(folder + QStringLiteral("*.kra;*.lrc;*.txt"), kFilterLyrics);
+        parts_.prompts.openFileName(folder + kLyricsPattern, kFilterLyrics);
     if (path.isEmpty())
         return;
     openLyricsFile(path);
@@ -149,16 +146,16 @@ void FileCommands::openLyrics() {
 void FileCommands::openLyricsWithEncoding() {
     if (!promptToSave())
         return;
-    const PromptAnswer a = window_.prompts().message(
+    const PromptAnswer a = parts_.prompts.message(
         PromptIcon::Question, QStringLiteral("文字コードを指定して開く"),
         QStringLiteral("Shift-JIS(コードページ932)として開きますか？\n"
                        "「いいえ」を選ぶとUTF-8として開きます。"),
         PromptButtons::YesNoCancel);
     if (a == PromptAnswer::Cancel)
         return;
-    const QString& current = window_.document().state.LyricsPath;
-    const QString path = window_.prompts().openFileName(
-        current.isEmpty() ? window_.settings().LyricsFolder + QStringLiteral("*.kra;*.lrc;*.txt")
+    const QString& current = parts_.doc.state.LyricsPath;
+    const QString path = parts_.prompts.openFileName(
+        current.isEmpty() ? parts_.settings.LyricsFolder + kLyricsPattern
                           : current,
         kFilterLyrics);
     if (!path.isEmpty())
@@ -166,18 +163,18 @@ void FileCommands::openLyricsWithEncoding() {
 }
 
 bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncoding> as) {
-    LyricsDocument& doc = window_.document();
+    LyricsDocument& doc = parts_.doc;
     const TextFileRead file = ReadLyricsFile(path, as);
     if (file.status != FileStatus::Ok) {
         const QString text = file.status == FileStatus::NotFound
                                  ? kOpenFailedText
                                  : path + QStringLiteral("\n") + file.error;
-        window_.prompts().message(PromptIcon::Critical, kOpenFailedTitle, text, PromptButtons::Ok);
+        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, text, PromptButtons::Ok);
         return false;
     }
     // A program or an image renamed .kra would fill the view with garbage cells.
     if (file.decoded.looksBinary() &&
-        window_.prompts().message(
+        parts_.prompts.message(
             PromptIcon::Warning, QStringLiteral("歌詞ファイルを開く"),
             QStringLiteral("テキストファイルではないようです（NUL文字 %1 個、読めない文字 %2 個）。\n"
                            "このまま開きますか？")
@@ -189,15 +186,15 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
     doc.encoding = file.decoded.encoding;
     doc.state.LyricsPath = path;
     QString text = CellsToText(doc);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text = ToLf(text);
     window_.textBox()->setPlainText(text);
-    if (window_.activeView() == ViewMode::Standard)
-        window_.enterStandardView();
-    window_.PlaceCursor();
+    if (parts_.views.activeView() == ViewMode::Standard)
+        parts_.views.enterStandardView();
+    parts_.views.PlaceCursor();
     focusCellsIfShown();
-    window_.setWindowTitle(WindowTitle(path));
-    window_.SyncAdjustDialog();
-    window_.edits().documentLoaded();
+    window_.showDocumentTitle(path);
+    parts_.views.SyncAdjustDialog();
+    parts_.edits.documentLoaded();
     CheckFile(path);
     emit documentClean();
     emit lyricsFileUsed(path);
@@ -205,7 +202,7 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
 }
 
 SaveResult FileCommands::saveOver() {
-    const QString path = window_.document().state.LyricsPath;
+    const QString path = parts_.doc.state.LyricsPath;
     if (path.isEmpty())
         return saveAsKra();
     const bool saved = saveTo(path);
@@ -214,31 +211,31 @@ SaveResult FileCommands::saveOver() {
 }
 
 SaveResult FileCommands::saveAsKra() {
-    const LyricsDocument& doc = window_.document();
-    const QString path = window_.prompts().saveFileName(
-        inCurrentFolder(ProposedKraName(doc.state, window_.settings())), kFilterLyrics, true);
+    const LyricsDocument& doc = parts_.doc;
+    const QString path = parts_.prompts.saveFileName(
+        inCurrentFolder(ProposedKraName(doc.state, parts_.settings)), kFilterLyrics, true);
     if (path.isEmpty())
         return SaveResult::Cancelled;
     if (!saveTo(path))
         return SaveResult::Failed;
-    window_.document().state.LyricsPath = path;
-    window_.setWindowTitle(WindowTitle(path));
+    parts_.doc.state.LyricsPath = path;
+    window_.showDocumentTitle(path);
     focusCellsIfShown();
     return SaveResult::Saved;
 }
 
 bool FileCommands::exportSami() {
-    LyricsDocument& doc = window_.document();
-    const QString path = window_.prompts().saveFileName(
-        inCurrentFolder(ProposedSamiName(doc.state, window_.settings())), kFilterSami, true);
+    LyricsDocument& doc = parts_.doc;
+    const QString path = parts_.prompts.saveFileName(
+        inCurrentFolder(ProposedSamiName(doc.state, parts_.settings)), kFilterSami, true);
     if (path.isEmpty())
         return false;
-    if (window_.activeView() == ViewMode::Text) {
+    if (parts_.views.activeView() == ViewMode::Text) {
         // The cells take in what was typed in the text view.
-        window_.enterStandardView();
-        window_.enterTextView();
+        parts_.views.enterStandardView();
+        parts_.views.enterTextView();
     }
-    const QString text = SamiText(doc, window_.settings(), doc.state.MediaTitle);
+    const QString text = SamiText(doc, parts_.settings, doc.state.MediaTitle);
     TextEncoding encoding = TextEncoding::Cp932;
     const bool written = writeText(path, text, encoding, ReadBack::AsAsked);
     focusCellsIfShown();
@@ -246,14 +243,11 @@ bool FileCommands::exportSami() {
 }
 
 void FileCommands::DragDoropOpenFile(const QString& path) {
-    static const QStringList media = {".mp3", ".wav", ".wma", ".mpg", ".wmv",
-                                      ".MP3", ".WAV", ".WMA", ".MPG", ".WMV"};
-    static const QStringList lyrics = {".txt", ".lrc", ".kra"};
     const QString tail = path.right(4);
-    if (media.contains(tail)) {
+    if (kDropMediaTails.contains(tail)) {
         if (playback_.openMediaFile(path))
             CheckFile(path);
-    } else if (lyrics.contains(tail)) {
+    } else if (kDropLyricsTails.contains(tail)) {
         if (promptToSave())
             openLyricsFile(path);
     }
@@ -265,13 +259,9 @@ bool FileCommands::closeCheck() {
     if (MediaPlayer* player = playback_.player())
         player->Stopped();
     window_.show();
-    if (!window_.document().state.Modified)
+    if (!parts_.doc.state.Modified)
         return true;
-    const PromptAnswer a = window_.prompts().message(
-        PromptIcon::Question, QStringLiteral("内容が変更されています"),
-        RetFileName(window_.document().state.LyricsPath) +
-            QStringLiteral("は変更されています。保存しますか？"),
-        PromptButtons::YesNoCancel);
+    const PromptAnswer a = askToSaveChanges();
     if (a == PromptAnswer::Yes) {
         // Saved, the window stays open; the next close goes ahead without asking.
         saveOver();
@@ -283,12 +273,12 @@ bool FileCommands::closeCheck() {
 void FileCommands::shutdown() {
     emit shuttingDown();
     playback_.shutdown();
-    Settings& settings = window_.settings();
+    Settings& settings = parts_.settings;
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(window_.settingsPath(), settings, window_.outerSize(), &error))
-            window_.prompts().message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
-                                      window_.settingsPath() + QStringLiteral("\n") + error,
+        if (!SaveInitFile_Quit(parts_.settingsPath, settings, window_.outerSize(), &error))
+            parts_.prompts.message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
+                                      parts_.settingsPath + QStringLiteral("\n") + error,
                                       PromptButtons::Ok);
     }
     window_.hide();

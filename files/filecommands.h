@@ -4,6 +4,8 @@
 // about unsaved changes first; a save that fails says why and keeps the document marked as
 // changed.
 
+#include "editor/editorparts.h"
+#include "lyrics/mediatypes.h"
 #include "lyrics/textcodec.h"
 
 #include <QObject>
@@ -11,8 +13,10 @@
 
 namespace utamark {
 
+class CommandTable;
 class MainWindow;
 class PlaybackController;
+enum class PromptAnswer;
 
 // How a save ended. A cancelled file dialog is not a failure: the command that asked for the
 // save may go on.
@@ -21,8 +25,11 @@ enum class SaveResult { Saved, Cancelled, Failed };
 class FileCommands final : public QObject {
     Q_OBJECT
 public:
-    // Connects the menu items and toolbar buttons and takes over the window's close.
-    FileCommands(MainWindow& window, PlaybackController& playback);
+    // Takes over the window's close.
+    FileCommands(EditorParts& parts, PlaybackController& playback);
+
+    // New, open, save, export and quit, by their menu ids.
+    void registerCommands(CommandTable& commands);
 
     void newDocument();
     void openLyrics();
@@ -69,19 +76,18 @@ private:
     bool writeText(const QString& path, const QString& text, TextEncoding& encoding,
                    ReadBack readBack = ReadBack::Same);
     bool saveTo(const QString& path);
+    // The unsaved-changes question, the same wherever it is asked.
+    PromptAnswer askToSaveChanges();
     void focusCellsIfShown();
     // A proposed name without a folder goes in the folder of the lyrics or media file open now.
     QString inCurrentFolder(const QString& proposed) const;
     // Offers the companion file of the same name; not built yet.
     void CheckFile(const QString&) {}
 
+    EditorParts& parts_;
     MainWindow& window_;
     PlaybackController& playback_;
 };
 
-inline const QString kFilterLyrics =
-    QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*");
-inline const QString kFilterSami =
-    QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*");
 
 } // namespace utamark

@@ -12,13 +12,13 @@
 
 namespace utamark {
 
-RecentFilesMenu::RecentFilesMenu(MainWindow& window, FileCommands& files, RecentFiles& recent)
-    : QObject(&window), window_(window), files_(files), recent_(recent) {
-    menu_ = new QMenu(kRecentMenuCaption, &window);
+RecentFilesMenu::RecentFilesMenu(EditorParts& parts, FileCommands& files, RecentFiles& recent)
+    : QObject(&parts.window), parts_(parts), window_(parts.window), files_(files), recent_(recent) {
+    menu_ = new QMenu(kRecentMenuCaption, &window_);
     menu_->setObjectName(QStringLiteral("mnuRecent"));
     menu_->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
-    auto* file = window.findChild<QMenu*>(QStringLiteral("mnuFile"));
-    QAction* quit = window.action("mnuQuit");
+    auto* file = window_.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    QAction* quit = window_.action("mnuQuit");
     if (file && quit) {
         file->insertMenu(quit, menu_);
         file->insertSeparator(quit);
@@ -60,7 +60,7 @@ void RecentFilesMenu::open(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         recent_.remove(path);
         rebuild();
-        window_.prompts().message(PromptIcon::Warning, kRecentMissingTitle,
+        parts_.prompts.message(PromptIcon::Warning, kRecentMissingTitle,
                                   kRecentMissingText.arg(QDir::toNativeSeparators(path)),
                                   PromptButtons::Ok);
         return;

@@ -4,6 +4,8 @@
 // file commands open or save. A file chosen that no longer exists is taken off the list, and the
 // user is told.
 
+#include "editor/editorparts.h"
+
 #include <QObject>
 
 class QMenu;
@@ -24,7 +26,7 @@ class RecentFilesMenu final : public QObject {
     Q_OBJECT
 public:
     // Everything passed in outlives the menu; the menu belongs to the window.
-    RecentFilesMenu(MainWindow& window, FileCommands& files, RecentFiles& recent);
+    RecentFilesMenu(EditorParts& parts, FileCommands& files, RecentFiles& recent);
 
     QMenu* menu() const { return menu_; }
     // Opens a listed file as the lyrics, asking about unsaved changes first.
@@ -33,6 +35,7 @@ public:
 private:
     void rebuild();
 
+    EditorParts& parts_;
     MainWindow& window_;
     FileCommands& files_;
     RecentFiles& recent_;

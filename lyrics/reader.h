@@ -6,6 +6,7 @@
 // is not a tag becomes a cell, and a tag attaches to the next cell (or to the line end).
 
 #include "lyrics/document.h"
+#include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
 
 #include <QString>
@@ -60,23 +61,6 @@ struct TokenSpan {
 // The token that starts at line[i]; cuts exactly as Tokenizer::NextToken does.
 TokenSpan ScanToken(QStringView line, qsizetype i);
 
-// Calls f(line, lineStart) for every line of the text (CR LF, CR and LF end lines; a line end
-// at the very end starts no further line).
-template <typename F> void ForEachLine(QStringView text, F&& f) {
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == 0x2029) {
-            f(text.mid(start, i - start), start);
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        f(text.mid(start), start);
-}
 
 inline const QString kOpenFailedText =
     QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。");

@@ -1,5 +1,6 @@
 #include "lyrics/tagcheck.h"
 
+#include "lyrics/lineends.h"
 #include "lyrics/reader.h"
 #include "lyrics/timetag.h"
 
@@ -19,7 +20,7 @@ TagCheckResult CheckTagsText(QStringView text, const QString& wideSymbols) {
     // The view's text is read as if it were followed by one line break, as when it is loaded.
     while (start <= n) {
         qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n' && text[end] != QChar(0x2029))
+        while (end < n && !IsLineBreak(text[end]))
             ++end;
         ++line;
         const QString normal = NormalizeLine(text.mid(start, end - start), widen, &origin);
@@ -53,7 +54,7 @@ TagCheckResult CheckTagsText(QStringView text, const QString& wideSymbols) {
         ++passed; // the line end
         if (end == n)
             break;
-        start = end + ((text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n') ? 2 : 1);
+        start = end + LineBreakLength(text, end);
     }
     TagCheckResult r;
     r.title = kCheckOkTitle;

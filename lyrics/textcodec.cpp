@@ -1,5 +1,6 @@
 #include "lyrics/textcodec.h"
 
+#include "lyrics/lineends.h"
 #include "lyrics/plausibility.h"
 
 #include <QFile>
@@ -150,38 +151,32 @@ EncodedText EncodeText(QStringView text, TextEncoding encoding, Cp932Mapping map
 
 QStringList SplitLines(QStringView text) {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == 0x2029) {
-            lines.append(text.mid(start, i - start).toString());
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(text.mid(start).toString());
+    ForEachLine(text, [&](QStringView line, qsizetype) { lines.append(line.toString()); });
     return lines;
 }
 
-QString ToCrLf(QStringView text) {
+namespace {
+
+QString withLineEnds(QStringView text, QStringView lineEnd) {
     QString out;
     out.reserve(text.size() + text.size() / 16);
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c == u'\r' || c == u'\n' || c == 0x2029) {
-            out += u"\r\n";
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
+        if (const qsizetype k = LineBreakLength(text, i)) {
+            out += lineEnd;
+            i += k - 1;
         } else {
             out += text[i];
         }
     }
     return out;
 }
+
+} // namespace
+
+QString ToCrLf(QStringView text) { return withLineEnds(text, u"\r\n"); }
+
+QString ToLf(QStringView text) { return withLineEnds(text, u"\n"); }
 
 FileBytes ReadFileBytes(const QString& path) {
     FileBytes r;

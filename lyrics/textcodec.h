@@ -52,6 +52,8 @@ QStringList SplitLines(QStringView text);
 
 // Every line end of the text (CR LF, CR, LF, U+2029) as CR LF.
 QString ToCrLf(QStringView text);
+// Every line end as "\n", as a text control holds it.
+QString ToLf(QStringView text);
 
 enum class FileStatus { Ok, NotFound, Failed };
 

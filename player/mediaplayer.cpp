@@ -1,5 +1,7 @@
 #include "player/mediaplayer.h"
 
+#include "lyrics/mediatypes.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -85,11 +87,9 @@ MediaPlayer::~MediaPlayer() {
 bool MediaPlayer::OpenFile(const QString& path) {
     if (!QFileInfo(path).isFile())
         return false;
-    static const QStringList videoExtensions{"mpg", "mpeg", "avi", "mov", "wmv"};
-    static const QStringList audioExtensions{"wav", "mp2", "mp3", "wma"};
     const QString extension = extensionOf(path);
-    const bool video = videoExtensions.contains(extension);
-    if (!video && !audioExtensions.contains(extension))
+    const bool video = kVideoExtensions.contains(extension);
+    if (!video && !kAudioExtensions.contains(extension))
         return false;
 
     // The file open so far plays on until the new one has loaded: a file that fails to load

@@ -5,8 +5,10 @@
 
 #include "common/cellstext.h"
 #include "common/scriptedprompts.h"
-#include "ui/fonts.h"
+#include "app/editorcontext.h"
 #include "editor/mainwindow.h"
+#include "editor/viewswitcher.h"
+#include "ui/fonts.h"
 #include "editor/playback.h"
 #include "editor/textview.h"
 #include "files/filecommands.h"
@@ -30,26 +32,37 @@ inline void typeText(QWidget* w, const QString& text) {
 
 struct EditorFixture {
     QTemporaryDir dir;
-    Settings settings;
-    FontCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
     ScriptedPrompts prompts;
-    std::unique_ptr<MainWindow> window;
-    PlaybackController* playback = nullptr; // owned by the window
-    FileCommands* files = nullptr;          // owned by the window
+    std::unique_ptr<EditorContext> context;
+    Settings& settings;
+    FontCellMetrics& metrics;
+    LyricsDocument& doc;
+    MainWindow* window;          // owned by the context
+    ViewSwitcher* views;         // owned by the window
+    PlaybackController* playback; // owned by the window
+    FileCommands* files;          // owned by the window
 
     // The settings file is utamark.ini in the fixture's folder unless another path is given.
-    explicit EditorFixture(QString settingsPath = QString()) {
-        if (settingsPath.isEmpty())
-            settingsPath = dir.filePath(QStringLiteral("utamark.ini"));
-        window = std::make_unique<MainWindow>(settings, doc, metrics, prompts, settingsPath);
-        playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
-        files = new FileCommands(*window, *playback);
-        window->startUp();
+    // No recovery copies and no recent-files list: tests that want them make their own.
+    explicit EditorFixture(QString settingsPath = QString())
+        : context(std::make_unique<EditorContext>(EditorContext::Options{
+              settingsPath.isEmpty() ? dir.filePath(QStringLiteral("utamark.ini")) : settingsPath,
+              MediaPlayer::Output::Headless, &prompts, QString(), QString()})),
+          settings(context->settings), metrics(context->metrics), doc(context->doc),
+          window(&context->window()), views(&context->views()), playback(&context->playback()),
+          files(&context->files()) {
+        context->startUp();
         window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
+        if (!QTest::qWaitForWindowExposed(window))
             qWarning("the main window was not shown");
-        QApplication::setActiveWindow(window.get());
+        QApplication::setActiveWindow(window);
+    }
+
+    // The title as the window manager shows it: an unsaved change is a "*" after it.
+    QString shownTitle() const {
+        QString t = window->windowTitle();
+        return t.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*")
+                                                                            : QString());
     }
 
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -57,10 +70,10 @@ struct EditorFixture {
     // Puts text into the text view and comes back to the cells; the result counts as a
     // document just opened (unchanged, nothing to undo).
     void load(const QString& text) {
-        window->selectView(ViewMode::Text);
+        views->selectView(ViewMode::Text);
         window->textBox()->setPlainText(text);
-        window->selectView(ViewMode::Standard);
-        window->edits().documentLoaded();
+        views->selectView(ViewMode::Standard);
+        context->edits.documentLoaded();
     }
 
     // The cells as "tag caption" joined by " | ".

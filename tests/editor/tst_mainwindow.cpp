@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 using namespace utamark;
@@ -46,7 +47,7 @@ private slots:
         QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(1));
         QVERIFY(e.window->canvas()->cursorFrame()->isVisible());
         QVERIFY(!e.window->textBox()->isVisible());
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - 無題.kra"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - 無題.kra"));
         QVERIFY(e.window->findChild<QPushButton*>("Option1")->isChecked());
         QVERIFY(!e.window->action("Toolbar1Button10")->isEnabled());
         QVERIFY(!e.doc.state.Modified);
@@ -87,14 +88,14 @@ private slots:
     void typedCharacterBecomesItsOwnCellAndTagsStay() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         LyricsTextEdit* text = e.window->textBox();
         QTextCursor c = text->textCursor();
         c.setPosition(11); // after あ
         text->setTextCursor(c);
         QTest::keyClicks(text, QStringLiteral("x"));
         QVERIFY(e.doc.state.Modified);
-        e.window->selectView(ViewMode::Standard);
+        e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | x | [00:02:00]い | [00:03:00]↓"));
         // The caret stood after "x": its line is line 1, so the first cell of it is current.
         QCOMPARE(e.doc.state.CurrentLine, 1);
@@ -106,9 +107,9 @@ private slots:
         const QString before = e.cells();
         e.doc.obj[1].BackColor = e.settings.NewTagColor;
         e.doc.obj[3].BackColor = e.settings.ErrorTagColor;
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         QCOMPARE(e.window->textBox()->text(), QStringLiteral("[00:01:00]あい[00:02:00]\n\nABC[00:03:00]う"));
-        e.window->selectView(ViewMode::Standard);
+        e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.cells(), before);
         QCOMPARE(e.doc.obj[1].BackColor, e.settings.TagColor);
         QCOMPARE(e.doc.obj[3].BackColor, e.settings.TagColor);
@@ -118,10 +119,10 @@ private slots:
     void currentCellSurvivesTheRoundTrip() {
         Editor e;
         e.load(QStringLiteral("あ[00:01:00]い\nう[00:02:00]え\nお"));
-        e.window->goToCellAndPlace(5); // え, tagged, in line 2
-        e.window->selectView(ViewMode::Text);
+        e.views->goToCellAndPlace(5); // え, tagged, in line 2
+        e.views->selectView(ViewMode::Text);
         QCOMPARE(e.window->textBox()->textCursor().selectedText(), QStringLiteral("[00:02:00]"));
-        e.window->selectView(ViewMode::Standard);
+        e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.doc.state.CursorIndex, 5);
         QCOMPARE(e.doc.state.CurrentLine, 2);
     }
@@ -129,11 +130,11 @@ private slots:
     void choosingTheActiveViewAgainDoesNothing() {
         Editor e;
         e.load(QStringLiteral("あい"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("edited"));
         e.window->action("mnuTextView")->trigger();
         QCOMPARE(e.window->textBox()->text(), QStringLiteral("edited"));
-        QCOMPARE(e.window->activeView(), ViewMode::Text);
+        QCOMPARE(e.views->activeView(), ViewMode::Text);
         e.window->findChild<QPushButton*>("Option2")->click();
         QCOMPARE(e.window->textBox()->text(), QStringLiteral("edited"));
         QVERIFY(e.window->findChild<QPushButton*>("Option2")->isChecked());
@@ -141,17 +142,17 @@ private slots:
 
     void viewShortcutsSwitch() {
         Editor e;
-        QApplication::setActiveWindow(e.window.get());
+        QApplication::setActiveWindow(e.window);
         QTest::keyClick(e.window->windowHandle(), Qt::Key_F2, Qt::ControlModifier);
-        QCOMPARE(e.window->activeView(), ViewMode::Text);
+        QCOMPARE(e.views->activeView(), ViewMode::Text);
         QTest::keyClick(e.window->windowHandle(), Qt::Key_F1, Qt::ControlModifier);
-        QCOMPARE(e.window->activeView(), ViewMode::Standard);
+        QCOMPARE(e.views->activeView(), ViewMode::Standard);
     }
 
     void clickThreeLinesBelowMovesTheRowsThreePitches() {
         Editor e;
         e.load(QStringLiteral("あ\nい\nう\nえ[00:04:00]お\nか"));
-        QSignalSpy seeks(e.window.get(), &MainWindow::seekToTagRequested);
+        QSignalSpy seeks(e.views, &ViewSwitcher::seekToTagRequested);
         CellCanvas* canvas = e.window->canvas();
         const int top = canvas->y();
         const int pitch = e.doc.RowPitch();
@@ -177,7 +178,7 @@ private slots:
     void resizingKeepsTheCurrentRowCentred() {
         Editor e;
         e.load(QStringLiteral("あ\nい\nう"));
-        e.window->goToCellAndPlace(5);
+        e.views->goToCellAndPlace(5);
         e.window->resize(e.window->width(), e.window->height() + 100);
         QTRY_COMPARE(e.window->canvas()->y(), e.window->viewport()->placedCanvasTop());
     }
@@ -192,8 +193,8 @@ private slots:
     void clickInATagSelectsItAndAsksToSeek() {
         Editor e;
         e.load(QStringLiteral("あ[00:12:34]い"));
-        e.window->selectView(ViewMode::Text);
-        QSignalSpy seeks(e.window.get(), &MainWindow::seekToTagRequested);
+        e.views->selectView(ViewMode::Text);
+        QSignalSpy seeks(e.views, &ViewSwitcher::seekToTagRequested);
         LyricsTextEdit* text = e.window->textBox();
         QTextCursor c = text->textCursor();
         c.setPosition(4);
@@ -207,7 +208,7 @@ private slots:
     void popupMenuFollowsTheSelectionAndItsChangesMarkModified() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あい"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         LyricsTextEdit* text = e.window->textBox();
         QMenu* menu = text->popupMenu();
         const auto enabled = [menu](const char* name) {
@@ -221,7 +222,9 @@ private slots:
         text->updatePopupMenu();
         QVERIFY(!enabled("mnuRightAdjTag") && !enabled("mnuCut") && !enabled("mnuCopy"));
         QVERIFY(enabled("mnuPaste") && enabled("mnuAllSelect"));
-        QVERIFY(!menu->findChild<QAction*>("mnuUndo")->isVisible());
+        // Undo is there and has nothing to undo yet.
+        QVERIFY(menu->findChild<QAction*>("mnuUndo")->isVisible());
+        QVERIFY(!enabled("mnuUndo"));
 
         e.doc.state.Modified = false;
         text->setSelection({0, 10});
@@ -232,6 +235,54 @@ private slots:
         QCOMPARE(text->text(), QStringLiteral("あ[00:01:00]"));
         QCOMPARE(text->selection(), (TextSelection{11, 0}));
         QVERIFY(e.doc.state.Modified);
+        text->updatePopupMenu();
+        QVERIFY(enabled("mnuUndo"));
+        menu->findChild<QAction*>("mnuUndo")->trigger(); // the paste
+        menu->findChild<QAction*>("mnuUndo")->trigger(); // the cut
+        QCOMPARE(text->text(), QStringLiteral("[00:01:00]あい"));
+        QVERIFY(!e.doc.state.Modified);
+    }
+
+    // Ctrl+Z and Ctrl+Y (or Ctrl+Shift+Z) in the cell view walk the document's history: a tag
+    // key press is one step, the text edited in the text view is one step, the current cell comes
+    // back with each, and the title's unsaved mark follows.
+    void undoAndRedoInTheCellView() {
+        Editor e;
+        e.load(QStringLiteral("あい\nう"));
+        QWindow* w = e.window->windowHandle();
+        QAction* undo = e.window->action("mnuEditUndo");
+        QAction* redo = e.window->action("mnuEditRedo");
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+        QTest::keyClick(w, Qt::Key_Space);
+        QCOMPARE(e.doc.obj[1].ToolTipText, QStringLiteral("[00:00:00]"));
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QVERIFY(e.shownTitle().endsWith(u'*'));
+        QVERIFY(undo->isEnabled());
+
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.doc.obj[1].ToolTipText, QString());
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QVERIFY(!e.doc.state.Modified);
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - 無題.kra"));
+        QVERIFY(!undo->isEnabled() && redo->isEnabled());
+
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(e.doc.obj[1].ToolTipText, QStringLiteral("[00:00:00]"));
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+
+        // A run of edits in the text view comes back as one step.
+        e.views->selectView(ViewMode::Text);
+        e.window->textBox()->setSelection({0, 0});
+        test::typeText(e.window->textBox(), QStringLiteral("かき"));
+        e.views->selectView(ViewMode::Standard);
+        QCOMPARE(e.cells(), QStringLiteral("か | き | あ | い | ↓ | う | ↓"));
+        QTest::keyClick(w, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.cells(), QStringLiteral("あ | い | ↓ | う | ↓"));
+        QVERIFY(!e.doc.state.Modified);
+        QTest::keyClick(w, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(e.cells(), QStringLiteral("か | き | あ | い | ↓ | う | ↓"));
+        QVERIFY(e.doc.state.Modified);
     }
 
     // Modified follows the text itself: a key that only moves the caret changes nothing, typing
@@ -239,7 +290,7 @@ private slots:
     void textViewEditsMarkModifiedExactlyWhileTheTextDiffers() {
         Editor e;
         e.load(QStringLiteral("あい"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         QVERIFY(!e.doc.state.Modified);
         QTest::keyClick(e.window->textBox(), Qt::Key_Left);
         QVERIFY(!e.doc.state.Modified);
@@ -265,7 +316,7 @@ private slots:
     void tagToolsAreEnabledInBothViews() {
         Editor e;
         for (ViewMode v : {ViewMode::Text, ViewMode::Standard}) {
-            e.window->selectView(v);
+            e.views->selectView(v);
             for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8",
                                      "mnuTagDel", "mnuTagChk", "mnuTagAdj"})
                 QVERIFY2(e.window->action(name)->isEnabled(), name);

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(e.label1(), QStringLiteral("00:01:00"));
         e.key(Qt::Key_Home); // not a tag key: nothing moves
         QCOMPARE(e.doc.state.CursorIndex, 5);
-        e.window->goToCellAndPlace(1);
+        e.views->goToCellAndPlace(1);
         e.player().setCurrentPosition(2.5);
         e.key(Qt::Key_Backspace);
         QCOMPARE(e.label1(), QStringLiteral("00:00:00"));
@@ -134,7 +134,7 @@ private slots:
         Editor e;
         e.load(QStringLiteral("あい\nう\nえ\nお\nか\nき\nく"));
         const int lineOneTop = e.window->viewport()->placedCanvasTop();
-        e.window->goToCellAndPlace(14);
+        e.views->goToCellAndPlace(14);
         QCOMPARE(e.doc.state.CurrentLine, 7);
         QVERIFY(e.window->canvas()->y() < lineOneTop - e.doc.RowPitch());
         e.playback->play();
@@ -149,7 +149,7 @@ private slots:
         Editor e;
         e.load(QStringLiteral("あ\nい\nう"));
         QVERIFY(e.open(tone));
-        e.window->goToCellAndPlace(5);
+        e.views->goToCellAndPlace(5);
         e.playback->play();
         QTRY_VERIFY(e.label1() != QStringLiteral("00:00:00"));
         e.window->action("mnuStop")->trigger();
@@ -172,7 +172,7 @@ private slots:
         QCOMPARE(e.label1(), e.label2());
         QTRY_COMPARE(e.player().state(), PlayState::Stopped);
         e.load(QStringLiteral("あ\nい"));
-        e.window->goToCellAndPlace(3);
+        e.views->goToCellAndPlace(3);
         e.playback->play(); // at the end: cell 1 again, and the media from the start
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QTRY_VERIFY(e.label1() < QStringLiteral("00:01:00"));

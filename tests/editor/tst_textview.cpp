@@ -25,7 +25,7 @@ struct Editor : test::EditorFixture {
     // The text view showing `lyrics`, the caret at `caret`, nothing changed yet.
     void show(const QString& lyrics, int caret) {
         load(lyrics);
-        window->selectView(ViewMode::Text);
+        views->selectView(ViewMode::Text);
         text()->setSelection({caret, 0});
     }
     void popup(const char* item) {
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(e.text()->text(), after);
         QVERIFY(e.doc.state.Modified);
         // The change reaches the cells and the saved text.
-        e.window->selectView(ViewMode::Standard);
+        e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.files->documentText(), after + QStringLiteral("\r\n"));
     }
 
@@ -174,8 +174,8 @@ private slots:
     void changesTheProgramMakesLeaveTheDocumentUnchanged() {
         Editor e;
         e.show(QStringLiteral("[00:01:00]あい\nう"), 0);
-        e.window->selectView(ViewMode::Standard);
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Standard);
+        e.views->selectView(ViewMode::Text);
         QVERIFY(!e.doc.state.Modified);
         const QString path = e.path(QStringLiteral("song.kra"));
         e.files->saveAsKra(); // cancelled: nothing written

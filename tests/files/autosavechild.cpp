@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
         return 2;
     InstallFontSubstitutes();
     test::EditorFixture e;
-    auto* autosave = new Autosave(*e.window, *e.files, QString::fromLocal8Bit(argv[1]), 50);
-    e.window->selectView(ViewMode::Text);
+    auto* autosave = new Autosave(e.context->parts(), *e.files, QString::fromLocal8Bit(argv[1]), 50);
+    e.views->selectView(ViewMode::Text);
     test::typeText(e.window->textBox(), QStringLiteral("[00:01:00]あいう\nえお"));
 
     QTimer poll;

@@ -18,9 +18,9 @@ namespace {
 struct Editor : test::EditorFixture {
     Autosave* autosave;
     explicit Editor(const QString& folder, int intervalMs = 50)
-        : autosave(new Autosave(*window, *files, folder, intervalMs)) {}
+        : autosave(new Autosave(context->parts(), *files, folder, intervalMs)) {}
     void type(const QString& text) {
-        window->selectView(ViewMode::Text);
+        views->selectView(ViewMode::Text);
         test::typeText(window->textBox(), text);
     }
 };

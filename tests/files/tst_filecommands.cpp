@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(box.buttons, PromptButtons::YesNoCancel);
         QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
         QVERIFY(e.doc.state.Modified);
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - song.kra"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - song.kra"));
     }
 
     void newAnsweredNoStartsAnEmptyDocument() {
@@ -79,14 +79,14 @@ private slots:
         QCOMPARE(e.doc.state.LyricsPath, QString());
         QCOMPARE(e.doc.state.MediaTitle, QString());
         QVERIFY(!e.doc.state.Modified);
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - 無題.kra"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - 無題.kra"));
         QVERIFY(!e.window->action("Toolbar1Button10")->isEnabled());
     }
 
     void yesOnAnUntitledDocumentGoesThroughSaveAs() {
         Editor e;
         writeAll(e.path("other.kra"), cp932(QStringLiteral("う")));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("あ"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::Yes};
@@ -116,7 +116,7 @@ private slots:
         Editor e;
         e.open(QStringLiteral("[00:01:00]あい[00:02:00]\r\n\r\n[00:03:00]う[00:04:00]"));
         if (textView)
-            e.window->selectView(ViewMode::Text);
+            e.views->selectView(ViewMode::Text);
         QCOMPARE(e.files->saveOver(), SaveResult::Saved);
         QCOMPARE(readAll(e.path("song.kra")),
                  cp932(QStringLiteral("[00:01:00]あい[00:02:00]\r\n\r\n[00:03:00]う[00:04:00]\r\n")));
@@ -125,12 +125,12 @@ private slots:
     void textViewSaveWritesTheBoxAndOneLineBreak() {
         Editor e;
         e.open(QStringLiteral("あ"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("ＡＢ  [00:01:00]x\n\n"));
         e.prompts.fileNames = {e.path("out.txt")};
         QCOMPARE(e.files->saveAsKra(), SaveResult::Saved);
         QCOMPARE(readAll(e.path("out.txt")), cp932(QStringLiteral("ＡＢ  [00:01:00]x\r\n\r\n\r\n")));
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - out.txt"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - out.txt"));
         QCOMPARE(e.doc.state.LyricsPath, e.path("out.txt"));
     }
 
@@ -191,7 +191,7 @@ private slots:
     void closeAnsweredYesSavesAndStaysOpen() {
         Editor e;
         e.open(QStringLiteral("あ"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("い"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::Yes};
@@ -254,13 +254,13 @@ private slots:
         QCOMPARE(e.files->saveAsKra(), SaveResult::Failed);
         QVERIFY(!QFile::exists(QStringLiteral("/proc/utamark-test.kra")));
         QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - song.kra"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - song.kra"));
     }
 
     void characterOutsideCodePage932AsksForUtf8() {
         Editor e;
         e.open(QStringLiteral("あ"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("🎤あ"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::No};
@@ -339,7 +339,7 @@ private slots:
     void invisibleCharacterAsksForUtf8() {
         Editor e;
         e.open(QStringLiteral("あ"));
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("a\u200Bb"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::No};
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(e.cells(), QStringLiteral("↓"));
         e.files->DragDoropOpenFile(e.path("named.kra"));
         QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | ↓"));
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - named.kra"));
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - named.kra"));
         e.files->DragDoropOpenFile(e.path("missing.mp3"));
         QCOMPARE(e.prompts.boxes.size(), 1);
         QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
@@ -379,9 +379,9 @@ private slots:
         writeAll(e.path("example.kra"), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.kra")));
         QVERIFY(e.files->openLyricsFile(e.path("example.kra")));
         // An unsaved change that the exported text does not show: a new-tag colour.
-        e.window->edits().setTag(1, e.doc.obj[1].ToolTipText, e.settings.NewTagColor);
+        e.context->edits.setTag(1, e.doc.obj[1].ToolTipText, e.settings.NewTagColor);
         QVERIFY(e.doc.state.Modified);
-        e.window->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Text);
         e.doc.state.MediaTitle = QStringLiteral("song"); // the fixture's title
         e.prompts.fileNames = {e.path("example.smi")};
         QVERIFY(e.files->exportSami());
@@ -391,8 +391,8 @@ private slots:
         QCOMPARE(readAll(e.path("example.smi")), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.smi")));
         QCOMPARE(e.doc.state.LyricsPath, e.path("example.kra"));
         QVERIFY(e.doc.state.Modified);
-        QCOMPARE(e.window->windowTitle(), QStringLiteral("Utamark - example.kra"));
-        QCOMPARE(e.window->activeView(), ViewMode::Text);
+        QCOMPARE(e.shownTitle(), QStringLiteral("Utamark - example.kra*"));
+        QCOMPARE(e.views->activeView(), ViewMode::Text);
     }
 };
 

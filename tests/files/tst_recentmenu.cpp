@@ -21,7 +21,7 @@ void writeLyrics(const QString& path, const QString& text) {
 // The editor with its recent-files menu on a list in the fixture's folder.
 struct Editor : test::EditorFixture {
     RecentFiles recent{path(QStringLiteral("state/recent-files"))};
-    RecentFilesMenu* menu = new RecentFilesMenu(*window, *files, recent);
+    RecentFilesMenu* menu = new RecentFilesMenu(context->parts(), *files, recent);
 
     QStringList items() const {
         QStringList out;

@@ -1,0 +1,90 @@
+#include "app/editorcontext.h"
+
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/viewswitcher.h"
+#include "files/autosave.h"
+#include "files/filecommands.h"
+#include "files/recentfiles.h"
+#include "files/recentmenu.h"
+#include "ui/qtprompts.h"
+
+#include <QAction>
+
+namespace utamark {
+
+EditorContext::EditorContext(Options options) {
+    buildWindow(options);
+    registerCommands();
+    bindCommands();
+    wireExtras(options);
+}
+
+EditorContext::~EditorContext() = default;
+
+void EditorContext::buildWindow(const Options& options) {
+    if (options.prompts) {
+        prompts_ = options.prompts;
+    } else {
+        ownPrompts_ = std::make_unique<QtPrompts>(nullptr);
+        prompts_ = ownPrompts_.get();
+    }
+    window_ = std::make_unique<MainWindow>(settings, doc, edits, metrics, *prompts_,
+                                           options.settingsPath);
+    if (ownPrompts_)
+        ownPrompts_->setParentWidget(window_.get());
+    views_ = new ViewSwitcher(*window_, doc, edits, settings);
+    parts_ = std::make_unique<EditorParts>(EditorParts{settings, doc, edits, *prompts_, *window_,
+                                                       *views_, commands, options.settingsPath});
+    playback_ = new PlaybackController(*parts_, options.output);
+    files_ = new FileCommands(*parts_, *playback_);
+}
+
+void EditorContext::registerCommands() {
+    views_->registerCommands(commands);
+    playback_->registerCommands(commands);
+    files_->registerCommands(commands);
+}
+
+// Every menu item, toolbar button and shortcut that does something, by command id. A name that
+// is not a control, or an id that is not a command, throws: the editor does not start with a
+// dead control.
+void EditorContext::bindCommands() {
+    static const std::pair<const char*, const char*> bindings[] = {
+        {"mnuNewFile", "mnuNewFile"},         {"Toolbar1Button1", "mnuNewFile"},
+        {"mnuMP3Open", "mnuMP3Open"},         {"Toolbar1Button2", "mnuMP3Open"},
+        {"mnuTextOpen", "mnuTextOpen"},       {"Toolbar1Button3", "mnuTextOpen"},
+        {"mnuTextOpenAs", "mnuTextOpenAs"},   {"mnuSaveAs", "mnuSaveAs"},
+        {"mnuSaveKra", "mnuSaveKra"},         {"Toolbar1Button4", "mnuSaveKra"},
+        {"mnuSaveSAMI", "mnuSaveSAMI"},       {"mnuQuit", "mnuQuit"},
+        {"mnuEditUndo", "mnuEditUndo"},       {"mnuEditRedo", "mnuEditRedo"},
+        {"mnuEditView", "mnuEditView"},       {"mnuTextView", "mnuTextView"},
+        {"mnuPreView", "mnuPreView"},         {"mnuPlayBack", "mnuPlayBack"},
+        {"mnuPause", "mnuPause"},             {"mnuStop", "mnuStop"},
+        {"mnuRewind", "mnuRewind"},           {"mnuFwind", "mnuFwind"},
+    };
+    for (const auto& [control, command] : bindings)
+        commands.bind(window_->action(control), QString::fromLatin1(command));
+    commands.refreshEnabled();
+}
+
+void EditorContext::wireExtras(const Options& options) {
+    if (!options.recentFilesPath.isEmpty()) {
+        recent_ = std::make_unique<RecentFiles>(options.recentFilesPath);
+        recentMenu_ = new RecentFilesMenu(*parts_, *files_, *recent_);
+    }
+    if (!options.recoveryFolder.isEmpty())
+        autosave_ = new Autosave(*parts_, *files_, options.recoveryFolder);
+}
+
+void EditorContext::startUp() {
+    window_->InitMP3Data();
+    views_->enterStandardView();
+    edits.documentLoaded();
+    // The video button starts disabled; opening a video enables it.
+    window_->action("Toolbar1Button10")->setEnabled(false);
+}
+
+void EditorContext::openFile(const QString& path) { files_->DragDoropOpenFile(path); }
+
+} // namespace utamark

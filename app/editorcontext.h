@@ -1,0 +1,88 @@
+#pragma once
+// The editor put together: the one place that creates the settings, the document and its editing
+// path, the prompts, the window and the command units, and wires them. The program's main and the
+// tests both build the editor through it, so the wiring exists once.
+//
+// Ownership: the context owns the settings, metrics, document, editing path, command table and
+// the window; the window owns its widgets and the command units (view switcher, playback, file
+// commands, recent files, recovery copies), which hold references into the context.
+
+#include "editor/commandtable.h"
+#include "editor/editorparts.h"
+#include "lyrics/document.h"
+#include "lyrics/documenteditor.h"
+#include "player/mediaplayer.h"
+#include "settings/settings.h"
+#include "ui/fonts.h"
+
+#include <QString>
+#include <memory>
+
+namespace utamark {
+
+class Autosave;
+class FileCommands;
+class MainWindow;
+class PlaybackController;
+class Prompts;
+class QtPrompts;
+class RecentFiles;
+class RecentFilesMenu;
+class ViewSwitcher;
+
+class EditorContext {
+public:
+    struct Options {
+        QString settingsPath;                                   // utamark.ini
+        MediaPlayer::Output output = MediaPlayer::Output::Real; // Headless for tests
+        Prompts* prompts = nullptr;                             // none: Qt's boxes and dialogs
+        QString recoveryFolder;  // recovery copies; none are kept when empty
+        QString recentFilesPath; // the recent-files list; none is kept when empty
+    };
+
+    explicit EditorContext(Options options);
+    ~EditorContext();
+    EditorContext(const EditorContext&) = delete;
+    EditorContext& operator=(const EditorContext&) = delete;
+
+    // The start-up steps: settings and window size, then the empty document in the standard
+    // view.
+    void startUp();
+    // A file named on the command line: lyrics or media by its name.
+    void openFile(const QString& path);
+
+    Settings settings;
+    FontCellMetrics metrics;
+    LyricsDocument doc{metrics};
+    DocumentEditor edits{doc};
+    CommandTable commands;
+
+    Prompts& prompts() { return *prompts_; }
+    MainWindow& window() { return *window_; }
+    ViewSwitcher& views() { return *views_; }
+    PlaybackController& playback() { return *playback_; }
+    FileCommands& files() { return *files_; }
+    Autosave* autosave() { return autosave_; }
+    RecentFilesMenu* recentMenu() { return recentMenu_; }
+    EditorParts& parts() { return *parts_; }
+
+private:
+    void buildWindow(const Options& options);
+    void registerCommands();
+    void bindCommands();
+    void wireExtras(const Options& options);
+
+    std::unique_ptr<QtPrompts> ownPrompts_;
+    Prompts* prompts_ = nullptr;
+    std::unique_ptr<RecentFiles> recent_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<EditorParts> parts_;
+    // Owned by the window.
+    ViewSwitcher* views_ = nullptr;
+    PlaybackController* playback_ = nullptr;
+    FileCommands* files_ = nullptr;
+    Autosave* autosave_ = nullptr;
+    RecentFilesMenu* recentMenu_ = nullptr;
+};
+
+} // namespace utamark

@@ -1,0 +1,192 @@
+#include "editor/viewswitcher.h"
+
+#include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
+#include "editor/mainwindow.h"
+#include "editor/textview.h"
+#include "lyrics/caretmapping.h"
+#include "lyrics/textcodec.h"
+#include "lyrics/writer.h"
+#include "ui/colors.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QTextDocument>
+
+namespace utamark {
+
+ViewSwitcher::ViewSwitcher(MainWindow& window, LyricsDocument& doc, DocumentEditor& edits,
+                           const Settings& settings)
+    : QObject(&window), window_(window), doc_(doc), edits_(edits), settings_(settings) {
+    CellCanvas* canvas = window_.canvas();
+    LyricsTextEdit* text = window_.textBox();
+    connect(window_.viewButtons(), &QButtonGroup::idClicked, this,
+            [this](int id) { selectView(static_cast<ViewMode>(id)); });
+    connect(canvas, &CellCanvas::cellClicked, this, &ViewSwitcher::onCellClicked);
+    // Edits in the text view are pending until the cells take them in; the text's own undo
+    // back to where it was taken from makes them none again.
+    connect(text->document(), &QTextDocument::modificationChanged, this,
+            [this](bool changed) { edits_.setPendingChanges(changed); });
+    connect(text->document(), &QTextDocument::undoAvailable, this, &ViewSwitcher::undoStateChanged);
+    connect(text->document(), &QTextDocument::redoAvailable, this, &ViewSwitcher::undoStateChanged);
+    connect(text, &LyricsTextEdit::clicked, this, [this](const QString& tag) {
+        if (!tag.isEmpty())
+            emit seekToTagRequested(tag);
+        SyncAdjustDialog();
+    });
+    connect(&window_, &MainWindow::activated, this, [this] {
+        if (view_ == ViewMode::Standard)
+            window_.canvas()->setFocus(Qt::ActiveWindowFocusReason);
+    });
+
+    connect(&edits_, &DocumentEditor::cellsChanged, this, [this](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            window_.canvas()->cellChanged(i);
+    });
+    connect(&edits_, &DocumentEditor::documentReset, this,
+            [this] { window_.canvas()->documentChanged(); });
+    // Undo and redo put the current cell back: the rows follow it.
+    connect(&edits_, &DocumentEditor::cursorMoved, this, [this] {
+        window_.viewport()->placeCanvas();
+        PlaceCursor();
+        SyncAdjustDialog();
+    });
+    connect(&edits_, &DocumentEditor::historyChanged, this, &ViewSwitcher::undoStateChanged);
+}
+
+void ViewSwitcher::checkButton(ViewMode view) {
+    if (QAbstractButton* b = window_.viewButtons()->button(int(view)))
+        b->setChecked(true);
+}
+
+void ViewSwitcher::setTagToolsEnabled(bool enabled) {
+    for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8", "mnuTagDel",
+                             "mnuTagChk", "mnuTagAdj"})
+        if (QAction* a = window_.action(name))
+            a->setEnabled(enabled);
+}
+
+void ViewSwitcher::selectView(ViewMode view) {
+    if (viewEntered_ && view == view_) {
+        checkButton(view_);
+        return;
+    }
+    switch (view) {
+    case ViewMode::Standard: enterStandardView(); break;
+    case ViewMode::Text: enterTextView(); break;
+    case ViewMode::Preview:
+        // The karaoke preview is not built yet: stay in the view that is showing.
+        checkButton(view_);
+        break;
+    }
+}
+
+void ViewSwitcher::refresh() {
+    if (view_ == ViewMode::Text)
+        enterTextView();
+    else
+        enterStandardView();
+}
+
+void ViewSwitcher::enterStandardView() {
+    setTagToolsEnabled(true);
+    const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
+    CellViewport* viewport = window_.viewport();
+    LyricsTextEdit* textBox = window_.textBox();
+    viewport->setBackColor(BgrToColor(settings_.ViewBackColor));
+    const QString text = textBox->text();
+    // The text is read as a file holding it followed by one line break; edits made in the text
+    // view become one undo step.
+    edits_.replaceText(QString(text + u'\n'), [&] {
+        if (const int cell = CaretToCell(doc_, text, textBox->selection()))
+            doc_.GoToCell(cell);
+        if (previewCell > 0)
+            doc_.GoToCell(previewCell);
+    });
+    window_.canvas()->documentChanged();
+    viewport->placeCanvas();
+    PlaceCursor();
+    textBox->hide();
+    viewport->show();
+    window_.canvas()->cursorFrame()->show();
+    view_ = ViewMode::Standard;
+    viewEntered_ = true;
+    checkButton(view_);
+    window_.canvas()->setFocus(Qt::OtherFocusReason);
+    SyncAdjustDialog();
+    emit viewChanged(view_);
+    emit undoStateChanged();
+}
+
+void ViewSwitcher::enterTextView() {
+    setTagToolsEnabled(true);
+    LyricsTextEdit* textBox = window_.textBox();
+    QString text = CellsToText(doc_);
+    text = ToLf(text);
+    textBox->setPlainText(text);
+    window_.viewport()->hide();
+    textBox->show();
+    textBox->setFocus(Qt::OtherFocusReason);
+    if (const auto sel = CellToCaret(doc_, text, doc_.state.CurrentLine, doc_.state.CursorIndex))
+        textBox->setSelection(*sel);
+    view_ = ViewMode::Text;
+    viewEntered_ = true;
+    checkButton(view_);
+    SyncAdjustDialog();
+    emit viewChanged(view_);
+    emit undoStateChanged();
+}
+
+void ViewSwitcher::PlaceCursor() { window_.canvas()->PlaceCursor(); }
+
+void ViewSwitcher::goToCellAndPlace(int index) {
+    if (doc_.GoToCell(index) != 0)
+        window_.viewport()->placeCanvas();
+    PlaceCursor();
+}
+
+void ViewSwitcher::onCellClicked(int index, Qt::MouseButton button) {
+    goToCellAndPlace(index);
+    if (button == Qt::LeftButton)
+        emit seekToTagRequested(doc_.obj[index].ToolTipText);
+    SyncAdjustDialog();
+}
+
+// The text view has its own editing history; the cell views share the document's.
+bool ViewSwitcher::canUndo() const {
+    if (view_ == ViewMode::Text)
+        return window_.textBox()->document()->isUndoAvailable();
+    return view_ == ViewMode::Standard && edits_.canUndo();
+}
+
+bool ViewSwitcher::canRedo() const {
+    if (view_ == ViewMode::Text)
+        return window_.textBox()->document()->isRedoAvailable();
+    return view_ == ViewMode::Standard && edits_.canRedo();
+}
+
+void ViewSwitcher::undo() {
+    if (view_ == ViewMode::Text)
+        window_.textBox()->undo();
+    else if (view_ == ViewMode::Standard)
+        edits_.undo();
+}
+
+void ViewSwitcher::redo() {
+    if (view_ == ViewMode::Text)
+        window_.textBox()->redo();
+    else if (view_ == ViewMode::Standard)
+        edits_.redo();
+}
+
+void ViewSwitcher::registerCommands(CommandTable& commands) {
+    commands.add(QStringLiteral("mnuEditView"), [this] { selectView(ViewMode::Standard); });
+    commands.add(QStringLiteral("mnuTextView"), [this] { selectView(ViewMode::Text); });
+    commands.add(QStringLiteral("mnuPreView"), [this] { selectView(ViewMode::Preview); });
+    commands.add(QStringLiteral("mnuEditUndo"), [this] { undo(); }, [this] { return canUndo(); });
+    commands.add(QStringLiteral("mnuEditRedo"), [this] { redo(); }, [this] { return canRedo(); });
+    connect(this, &ViewSwitcher::undoStateChanged, &commands, &CommandTable::refreshEnabled);
+}
+
+} // namespace utamark

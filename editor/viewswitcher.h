@@ -1,0 +1,69 @@
+#pragma once
+// Which of the three views shows the document, and the passage between them: the document
+// passes as text, so entering the cell view rebuilds the cells from the text view's text (one
+// undo step when it was edited) and entering the text view writes the cells as text. Also the
+// current cell as the views show it: the rows in view and the cursor frame follow it.
+
+#include "lyrics/document.h"
+#include "lyrics/documenteditor.h"
+#include "settings/settings.h"
+
+#include <QObject>
+
+namespace utamark {
+
+class CommandTable;
+class MainWindow;
+
+enum class ViewMode { Standard, Text, Preview };
+
+class ViewSwitcher final : public QObject {
+    Q_OBJECT
+public:
+    ViewSwitcher(MainWindow& window, LyricsDocument& doc, DocumentEditor& edits,
+                 const Settings& settings);
+
+    ViewMode activeView() const { return view_; }
+    // Choosing the active view again does nothing.
+    void selectView(ViewMode view);
+    // The switches themselves; the file commands run them again to rebuild the active view.
+    void enterStandardView();
+    void enterTextView();
+    // Shows the document as it now stands in the active view (after a load or a new document).
+    void refresh();
+
+    void PlaceCursor();
+    // Makes a cell current, moving the rows and the cursor frame.
+    void goToCellAndPlace(int index);
+    // Keeps the tag-adjust dialog in step with the current cell.
+    void SyncAdjustDialog() { emit adjustDialogSyncRequested(); }
+
+    // mnuEditView, mnuTextView, mnuPreView, and undo and redo, which act on the view showing.
+    void registerCommands(CommandTable& commands);
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
+signals:
+    void viewChanged(ViewMode view);
+    // A left click on a cell or a click on a tag in the text view asks the player to move.
+    void seekToTagRequested(const QString& tag);
+    void adjustDialogSyncRequested();
+    // Undo or redo may have become possible or impossible.
+    void undoStateChanged();
+
+private:
+    void setTagToolsEnabled(bool enabled);
+    void onCellClicked(int index, Qt::MouseButton button);
+    void checkButton(ViewMode view);
+
+    MainWindow& window_;
+    LyricsDocument& doc_;
+    DocumentEditor& edits_;
+    const Settings& settings_;
+    ViewMode view_ = ViewMode::Standard;
+    bool viewEntered_ = false;
+};
+
+} // namespace utamark
