@@ -3,6 +3,7 @@
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "editor/waveformsetup.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
 #include "files/recentfiles.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     prompts.setParentWidget(&window);
     PlaybackController playback(window, MediaPlayer::Output::Real);
     FileCommands files(window, playback);
+    installWaveformLane(window, playback);
     RecentFiles recent(RecentFilesPath());
     RecentFilesMenu recentMenu(window, files, recent);
 

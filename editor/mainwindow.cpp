@@ -256,8 +256,31 @@ void MainWindow::layoutCentralArea() {
     frame1_->move(-px(120), 0);
     frame1_->stretchToWindow(w, frameGeometry().width());
     const QRect view(0, kViewTop, w, std::max(0, h - kViewTop));
-    viewport_->setGeometry(view);
     text_->setGeometry(view);
+    QRect cells = view;
+    if (lane_) {
+        const bool shown = laneShown_ && view_ == ViewMode::Standard;
+        if (shown) {
+            const int laneHeight = std::min(lane_->sizeHint().height(), view.height() / 2);
+            lane_->setGeometry(view.x(), view.y(), view.width(), laneHeight);
+            cells.setTop(view.top() + laneHeight);
+        }
+        lane_->setVisible(shown);
+    }
+    viewport_->setGeometry(cells);
+}
+
+void MainWindow::setLane(QWidget* lane) {
+    lane_ = lane;
+    lane_->setParent(central_);
+    layoutCentralArea();
+}
+
+void MainWindow::setLaneShown(bool shown) {
+    laneShown_ = shown;
+    layoutCentralArea();
+    if (view_ == ViewMode::Standard)
+        viewport_->placeCanvas();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -416,6 +439,7 @@ void MainWindow::enterStandardView() {
     view_ = ViewMode::Standard;
     viewEntered_ = true;
     option_[0]->setChecked(true);
+    layoutCentralArea();
     canvas_->setFocus(Qt::OtherFocusReason);
     SyncAdjustDialog();
 }
@@ -433,6 +457,7 @@ void MainWindow::enterTextView() {
     view_ = ViewMode::Text;
     viewEntered_ = true;
     option_[1]->setChecked(true);
+    layoutCentralArea();
     SyncAdjustDialog();
 }
 

@@ -64,6 +64,11 @@ public:
 
     void setTitleFileName(const QString& name);
 
+    // A lane shown above the cells in the standard view while `shown` (the waveform); the
+    // window takes it over.
+    void setLane(QWidget* lane);
+    void setLaneShown(bool shown);
+
     // The window's size from outside, frame and title bar included, as far as the window
     // manager has told it; sizing by it keeps the outer size.
     QSize outerSize() const;
@@ -138,6 +143,8 @@ private:
     CellViewport* viewport_ = nullptr;
     CellCanvas* canvas_ = nullptr;
     LyricsTextEdit* text_ = nullptr;
+    QWidget* lane_ = nullptr;
+    bool laneShown_ = false;
 };
 
 } // namespace utamark

@@ -137,6 +137,7 @@ void PlaybackController::returnFocusToView() {
 
 void PlaybackController::showPosition(double seconds) {
     panel().showPosition(seconds);
+    emit positionShown(seconds);
 }
 
 void PlaybackController::play() {
@@ -250,6 +251,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
     panel().applyVolume();
     window_.document().state.MediaTitle = MediaTitle(path);
     mediaPath_ = path;
+    emit mediaOpened(path);
     return true;
 }
 
@@ -262,6 +264,7 @@ void PlaybackController::resetForNewDocument() {
     panel().clearMedia();
     video_->hide();
     setVideoToggle(false, false);
+    emit mediaClosed();
 }
 
 void PlaybackController::shutdown() {
@@ -269,6 +272,7 @@ void PlaybackController::shutdown() {
     player_->Stopped();
     player_.reset();
     video_->close();
+    emit mediaClosed();
 }
 
 } // namespace utamark

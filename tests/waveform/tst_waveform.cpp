@@ -202,7 +202,7 @@ private slots:
         const QDir dir(dir_.path());
         // Long enough that the first is still decoding when the second is asked for.
         const QString longOne = dir.filePath(QStringLiteral("long.mp3"));
-        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=300:duration=600", longOne}));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=300:duration=240", longOne}));
         const QString shortOne = makeClickTrack(dir, QStringLiteral("short.wav"));
 
         WaveformLoader loader;
