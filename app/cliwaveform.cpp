@@ -32,7 +32,9 @@ private:
     QString text_;
 };
 
-QString number(float v) { return QString::number(double(v), 'f', 4); }
+QString number(float v) {
+    return QString::number(double(v), 'f', 4);
+}
 
 } // namespace
 

@@ -33,24 +33,26 @@ QTemporaryDir& mediaDir() {
 QString makeSong(const QString& name, int seconds, const QStringList& codec) {
     const QString path = QDir(mediaDir().path()).filePath(name);
     if (!QFileInfo::exists(path))
-        test::ffmpeg(QStringList{"-f", "lavfi", "-i",
-                                 QStringLiteral("aevalsrc=exprs='0.4*sin(2*PI*220*t)*(0.6+0.4*sin(2*"
-                                                "PI*2*t))|0.4*sin(2*PI*331*t)':d=%1:s=44100")
-                                     .arg(seconds)} +
-                     codec + QStringList{path});
+        test::ffmpeg(
+            QStringList{"-f", "lavfi", "-i",
+                        QStringLiteral("aevalsrc=exprs='0.4*sin(2*PI*220*t)*(0.6+0.4*sin(2*"
+                                       "PI*2*t))|0.4*sin(2*PI*331*t)':d=%1:s=44100")
+                            .arg(seconds)} +
+            codec + QStringList{path});
     return path;
 }
 
 QString makeVideo(const QString& name, int seconds, const QStringList& codec) {
     const QString path = QDir(mediaDir().path()).filePath(name);
     if (!QFileInfo::exists(path))
-        test::ffmpeg(QStringList{"-f", "lavfi", "-i",
-                                 QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds),
-                                 "-f", "lavfi", "-i",
-                                 QStringLiteral("aevalsrc=exprs='0.4*sin(2*PI*220*t)|0.4*sin(2*PI*"
-                                                "331*t)':d=%1:s=44100")
-                                     .arg(seconds)} +
-                     codec + QStringList{"-shortest", path});
+        test::ffmpeg(
+            QStringList{"-f", "lavfi", "-i",
+                        QStringLiteral("testsrc=duration=%1:size=160x120:rate=25").arg(seconds),
+                        "-f", "lavfi", "-i",
+                        QStringLiteral("aevalsrc=exprs='0.4*sin(2*PI*220*t)|0.4*sin(2*PI*"
+                                       "331*t)':d=%1:s=44100")
+                            .arg(seconds)} +
+            codec + QStringList{"-shortest", path});
     return path;
 }
 

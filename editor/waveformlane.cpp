@@ -23,7 +23,9 @@ const QColor kMarker(230, 230, 230);
 const QColor kCurrentMarker(255, 170, 40);
 const QColor kPlayLine(240, 60, 60);
 
-bool hasTag(const LyricsDocument& doc, int i) { return IsTimeTag(doc.obj[i].ToolTipText); }
+bool hasTag(const LyricsDocument& doc, int i) {
+    return IsTimeTag(doc.obj[i].ToolTipText);
+}
 
 double msForXIn(const TimeSpan& s, int x, int width) {
     return s.fromMs + double(x) * (s.toMs - s.fromMs) / std::max(1, width);
@@ -59,7 +61,9 @@ void WaveformLane::setMessage(const QString& message) {
     update();
 }
 
-void WaveformLane::setPosition(double seconds) { position_ = seconds; }
+void WaveformLane::setPosition(double seconds) {
+    position_ = seconds;
+}
 
 TimeSpan WaveformLane::span() const {
     return dragCell_ ? dragSpan_ : LaneSpanFor(doc_, doc_.state.CursorIndex);

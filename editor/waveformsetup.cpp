@@ -77,7 +77,9 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
     });
 }
 
-void WaveformSetup::setShown(bool shown) { window_.setLaneShown(shown); }
+void WaveformSetup::setShown(bool shown) {
+    window_.setLaneShown(shown);
+}
 
 void WaveformSetup::mediaOpened(const QString& path) {
     lane_->setWaveform(nullptr);

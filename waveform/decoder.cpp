@@ -87,17 +87,16 @@ private:
     // Samples of another format (or rate, when a stream changes mid-way) as planar floats at
     // the first frame's rate, same channels.
     bool convert(const AVFrame* frame) {
-        const bool same = swr_ && frame->format == swrFormat_ &&
-                          frame->sample_rate == swrRate_ &&
+        const bool same = swr_ && frame->format == swrFormat_ && frame->sample_rate == swrRate_ &&
                           av_channel_layout_compare(&frame->ch_layout, &swrLayout_) == 0;
         if (!same) {
             SwrContext* s = nullptr;
             // This version of the call takes the layouts by non-const pointer.
             AVChannelLayout layout{};
             av_channel_layout_copy(&layout, &frame->ch_layout);
-            const int made = swr_alloc_set_opts2(&s, &layout, AV_SAMPLE_FMT_FLTP, rate_, &layout,
-                                                 AVSampleFormat(frame->format),
-                                                 frame->sample_rate, 0, nullptr);
+            const int made =
+                swr_alloc_set_opts2(&s, &layout, AV_SAMPLE_FMT_FLTP, rate_, &layout,
+                                    AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
             av_channel_layout_uninit(&layout);
             if (made < 0 || swr_init(s) < 0) {
                 swr_free(&s);
@@ -173,7 +172,10 @@ private:
 DecodeResult fail(DecodeResult::Status status) {
     DecodeResult r;
     r.status = status;
-    r.error = status == DecodeResult::Status::NoAudio ? kNoAudioText : kCannotDecodeText;
+    if (status == DecodeResult::Status::NoAudio)
+        r.error = kNoAudioText;
+    else if (status == DecodeResult::Status::Failed)
+        r.error = kCannotDecodeText;
     return r;
 }
 
@@ -263,8 +265,8 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
             if (control.progress && total > 0 && packet->pts != AV_NOPTS_VALUE &&
                 ++sinceProgress >= 64) {
                 sinceProgress = 0;
-                control.progress(std::clamp(double(packet->pts) * av_q2d(st->time_base) / total,
-                                            0.0, 1.0));
+                control.progress(
+                    std::clamp(double(packet->pts) * av_q2d(st->time_base) / total, 0.0, 1.0));
             }
             // A packet the decoder refuses is skipped, as a player would.
             if (avcodec_send_packet(ctx.get(), packet.get()) >= 0 && !drain()) {

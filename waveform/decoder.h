@@ -10,7 +10,7 @@
 
 namespace utamark {
 
-extern const QString kNoAudioText;     // the file holds no audio stream
+extern const QString kNoAudioText;      // the file holds no audio stream
 extern const QString kCannotDecodeText; // the file cannot be opened or its audio decoded
 
 struct DecodeControl {

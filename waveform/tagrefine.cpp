@@ -12,8 +12,12 @@ namespace {
 constexpr int kSpanMarginMs = 1000;
 constexpr int kMinSpanMs = 4000;
 
-bool tagged(const LyricsDocument& doc, int i) { return IsTimeTag(doc.obj[i].ToolTipText); }
-int tagMs(const LyricsDocument& doc, int i) { return TagToMsec(doc.obj[i].ToolTipText); }
+bool tagged(const LyricsDocument& doc, int i) {
+    return IsTimeTag(doc.obj[i].ToolTipText);
+}
+int tagMs(const LyricsDocument& doc, int i) {
+    return TagToMsec(doc.obj[i].ToolTipText);
+}
 
 } // namespace
 

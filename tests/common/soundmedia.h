@@ -31,7 +31,8 @@ inline QString makeClickTrack(const QDir& dir, const QString& name, int rate = 4
 // `right` on the right, then silence to 3 s.
 inline QString makeToneBetweenSilences(const QDir& dir, const QString& name, double amplitude,
                                        double right = 1.0, int rate = 48000) {
-    const QString tone = QStringLiteral("between(t,1,2-1/%1)*%2*sin(2*PI*440*t)").arg(rate).arg(amplitude);
+    const QString tone =
+        QStringLiteral("between(t,1,2-1/%1)*%2*sin(2*PI*440*t)").arg(rate).arg(amplitude);
     const QString path = dir.filePath(name);
     ffmpeg({"-f", "lavfi", "-i",
             QStringLiteral("aevalsrc=exprs='%1|%2*%1':d=3:s=%3").arg(tone).arg(right).arg(rate),

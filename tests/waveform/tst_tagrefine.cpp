@@ -35,8 +35,7 @@ private slots:
         QTest::newRow("untagged neighbours are skipped") << t << 1 << 10000 << 0 << 2000;
         QTest::newRow("the last runs to the media's end") << t << 4 << 10000 << 2000 << 10000;
         QTest::newRow("media shorter than the next tag") << t << 3 << 2500 << 1000 << 2500;
-        QTest::newRow("no media: up to the largest tag")
-            << t << 4 << 0 << 2000 << 5999990;
+        QTest::newRow("no media: up to the largest tag") << t << 4 << 0 << 2000 << 5999990;
         QTest::newRow("neighbours out of order leave no room")
             << QStringLiteral("[00:03:00]あ[00:02:00]い[00:01:00]う\n") << 2 << 10000 << 3000
             << 3000;

@@ -59,7 +59,8 @@ private slots:
         const DecodeResult r = DecodeWaveform(path);
         QCOMPARE(int(r.status), int(DecodeResult::Status::Ok));
         const Waveform& w = r.waveform;
-        QVERIFY2(std::abs(w.bucketCount() - 300) <= 5, qPrintable(QString::number(w.bucketCount())));
+        QVERIFY2(std::abs(w.bucketCount() - 300) <= 5,
+                 qPrintable(QString::number(w.bucketCount())));
         QVERIFY(std::abs(w.durationMs - 3000) <= 50);
         // 20 ms of margin at each edge for the encoder's smearing.
         QVERIFY(largest(w.max, 0, 98) <= tolerance);
