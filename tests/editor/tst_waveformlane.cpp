@@ -151,6 +151,9 @@ private slots:
         QSignalSpy cancelled(&e.setup->loader(), &WaveformLoader::cancelled);
         QVERIFY(e.playback->openMediaFile(longOne));
         QVERIFY(e.setup->loader().busy());
+        // The lane says it is at work, and how far it got.
+        QVERIFY(e.lane().message().startsWith(QStringLiteral("波形を読み込んでいます…")));
+        QTRY_VERIFY_WITH_TIMEOUT(e.lane().message().endsWith(u'%'), 20000);
         QVERIFY(e.openMedia(clicks_));
         QCOMPARE(cancelled.size(), 1);
         QCOMPARE(e.lane().waveform()->onsetsMs.size(), kClickTimesMs.size());
