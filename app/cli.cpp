@@ -1,6 +1,7 @@
 // utamark-cli: the lyrics core for scripts and checks. Reads utamark.ini if there is one (never
 // writes it) and prints UTF-8 with "\n" line ends.
 
+#include "app/cliwaveform.h"
 #include "files/recentfiles.h"
 #include "files/sami.h"
 #include "lyrics/reader.h"
@@ -27,7 +28,9 @@ int usage() {
     print(stderr, QStringLiteral("usage: utamark-cli cells FILE\n"
                                  "       utamark-cli check FILE\n"
                                  "       utamark-cli sami IN OUT [--title TITLE]\n"
-                                 "       utamark-cli paths\n"));
+                                 "       utamark-cli paths\n"
+                                 "       utamark-cli peaks MEDIA\n"
+                                 "       utamark-cli onsets MEDIA\n"));
     return 2;
 }
 
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
         return usage();
     const QString& command = args[1];
     const QString& file = args[2];
+    if (const auto code = RunWaveformCommand(command, file))
+        return *code;
     if (command == u"cells")
         return cells(file);
     if (command == u"check")

@@ -3,6 +3,7 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
+#include "editor/waveformsetup.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
 #include "files/recentfiles.h"
@@ -75,6 +76,11 @@ void EditorContext::wireExtras(const Options& options) {
     }
     if (!options.recoveryFolder.isEmpty())
         autosave_ = new Autosave(*parts_, *files_, options.recoveryFolder);
+    if (options.waveform) {
+        waveform_ = installWaveformLane(*window_, *playback_);
+        waveform_->registerCommands(commands);
+        commands.bind(window_->action("mnuSnapOnset"), QStringLiteral("mnuSnapOnset"));
+    }
 }
 
 void EditorContext::startUp() {

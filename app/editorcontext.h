@@ -29,6 +29,7 @@ class QtPrompts;
 class RecentFiles;
 class RecentFilesMenu;
 class ViewSwitcher;
+class WaveformSetup;
 
 class EditorContext {
 public:
@@ -38,6 +39,7 @@ public:
         Prompts* prompts = nullptr;                             // none: Qt's boxes and dialogs
         QString recoveryFolder;  // recovery copies; none are kept when empty
         QString recentFilesPath; // the recent-files list; none is kept when empty
+        bool waveform = false;   // the waveform lane above the cells
     };
 
     explicit EditorContext(Options options);
@@ -64,6 +66,7 @@ public:
     FileCommands& files() { return *files_; }
     Autosave* autosave() { return autosave_; }
     RecentFilesMenu* recentMenu() { return recentMenu_; }
+    WaveformSetup* waveform() { return waveform_; }
     EditorParts& parts() { return *parts_; }
 
 private:
@@ -83,6 +86,7 @@ private:
     FileCommands* files_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
+    WaveformSetup* waveform_ = nullptr;
 };
 
 } // namespace utamark

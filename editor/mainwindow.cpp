@@ -256,8 +256,36 @@ void MainWindow::layoutCentralArea() {
     frame1_->move(-px(120), 0);
     frame1_->stretchToWindow(w, frameGeometry().width());
     const QRect view(0, kViewTop, w, std::max(0, h - kViewTop));
-    viewport_->setGeometry(view);
     text_->setGeometry(view);
+    QRect cells = view;
+    if (lane_) {
+        const bool shown = laneShown_ && cellViewActive_;
+        if (shown) {
+            const int laneHeight = std::min(lane_->sizeHint().height(), view.height() / 2);
+            lane_->setGeometry(view.x(), view.y(), view.width(), laneHeight);
+            cells.setTop(view.top() + laneHeight);
+        }
+        lane_->setVisible(shown);
+    }
+    viewport_->setGeometry(cells);
+}
+
+void MainWindow::setLane(QWidget* lane) {
+    lane_ = lane;
+    lane_->setParent(central_);
+    layoutCentralArea();
+}
+
+void MainWindow::setCellViewActive(bool active) {
+    cellViewActive_ = active;
+    layoutCentralArea();
+}
+
+void MainWindow::setLaneShown(bool shown) {
+    laneShown_ = shown;
+    layoutCentralArea();
+    if (cellViewActive_)
+        viewport_->placeCanvas();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -50,6 +50,14 @@ public:
     // it, as the window manager draws the title.
     void showDocumentTitle(const QString& lyricsPath);
 
+    // A lane shown above the cells in the standard view while `shown` (the waveform); the
+    // window takes it over.
+    void setLane(QWidget* lane);
+    void setLaneShown(bool shown);
+    // The cell view is the one showing (the view switcher says so at every switch): the lane
+    // shows with it.
+    void setCellViewActive(bool active);
+
     // The window's size from outside, frame and title bar included, as far as the window
     // manager has told it; sizing by it keeps the outer size.
     QSize outerSize() const;
@@ -120,6 +128,9 @@ private:
     CellViewport* viewport_ = nullptr;
     CellCanvas* canvas_ = nullptr;
     LyricsTextEdit* text_ = nullptr;
+    QWidget* lane_ = nullptr;
+    bool laneShown_ = false;
+    bool cellViewActive_ = true;
 };
 
 } // namespace utamark

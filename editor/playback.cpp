@@ -123,6 +123,7 @@ void PlaybackController::returnFocusToView() {
 
 void PlaybackController::showPosition(double seconds) {
     panel().showPosition(seconds);
+    emit positionShown(seconds);
 }
 
 void PlaybackController::play() {
@@ -236,6 +237,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
     panel().applyVolume();
     parts_.doc.state.MediaTitle = MediaTitle(path);
     mediaPath_ = path;
+    emit mediaOpened(path);
     return true;
 }
 
@@ -248,6 +250,7 @@ void PlaybackController::resetForNewDocument() {
     panel().clearMedia();
     video_->hide();
     setVideoToggle(false, false);
+    emit mediaClosed();
 }
 
 void PlaybackController::shutdown() {
@@ -255,6 +258,7 @@ void PlaybackController::shutdown() {
     player_->Stopped();
     player_.reset();
     video_->close();
+    emit mediaClosed();
 }
 
 } // namespace utamark

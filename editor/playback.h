@@ -63,6 +63,13 @@ public:
     // At shutdown: the player goes before the video window it draws into, and is not replaced.
     void shutdown();
 
+signals:
+    // Media was opened (the player knows its duration), or closed for a new document.
+    void mediaOpened(const QString& path);
+    void mediaClosed();
+    // Every position the display shows, in seconds.
+    void positionShown(double seconds);
+
 private:
     void makePlayer();
     void showPosition(double seconds);

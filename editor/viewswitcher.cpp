@@ -113,6 +113,7 @@ void ViewSwitcher::enterStandardView() {
     view_ = ViewMode::Standard;
     viewEntered_ = true;
     checkButton(view_);
+    window_.setCellViewActive(true);
     window_.canvas()->setFocus(Qt::OtherFocusReason);
     SyncAdjustDialog();
     emit viewChanged(view_);
@@ -133,6 +134,7 @@ void ViewSwitcher::enterTextView() {
     view_ = ViewMode::Text;
     viewEntered_ = true;
     checkButton(view_);
+    window_.setCellViewActive(false);
     SyncAdjustDialog();
     emit viewChanged(view_);
     emit undoStateChanged();

@@ -1,0 +1,126 @@
+#include "editor/waveformsetup.h"
+
+#include "editor/commandtable.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/waveformlane.h"
+#include "lyrics/timetag.h"
+#include "waveform/tagrefine.h"
+#include "waveform/waveformloader.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+// Whether the lane is hidden is the user's, kept beside the other state of this program and
+// never in utamark.ini.
+QSettings laneState() {
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                         QStringLiteral("/waveform.ini"),
+                     QSettings::IniFormat);
+}
+
+const QString kShownKey = QStringLiteral("lane/shown");
+
+} // namespace
+
+WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
+    : QObject(&window), window_(window), playback_(playback),
+      lane_(new WaveformLane(window.edits())), loader_(new WaveformLoader(this)) {
+    window_.setLane(lane_);
+
+    auto* view = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"));
+    QAction* toggle = view->addAction(QStringLiteral("波形(&W)"));
+    toggle->setObjectName(QStringLiteral("mnuWaveform"));
+    toggle->setCheckable(true);
+    toggle->setChecked(laneState().value(kShownKey, true).toBool());
+    connect(toggle, &QAction::toggled, this, [this](bool shown) {
+        laneState().setValue(kShownKey, shown);
+        setShown(shown);
+    });
+    setShown(toggle->isChecked());
+
+    auto* tools = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
+    QAction* snap = tools->addAction(QStringLiteral("オンセットに合わせる(&O)"));
+    snap->setObjectName(QStringLiteral("mnuSnapOnset"));
+    snap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    // Runs through the command table: registerCommands.
+
+    connect(loader_, &WaveformLoader::started, this,
+            [this] { lane_->setMessage(QStringLiteral("波形を読み込んでいます…")); });
+    connect(loader_, &WaveformLoader::progress, this, [this](double share) {
+        lane_->setMessage(
+            QStringLiteral("波形を読み込んでいます… %1%").arg(int(std::lround(share * 100))));
+    });
+    connect(loader_, &WaveformLoader::ready, this, [this] {
+        lane_->setMessage(QString());
+        lane_->setWaveform(loader_->waveform());
+    });
+    connect(loader_, &WaveformLoader::failed, this, [this](const QString& message) {
+        lane_->setWaveform(nullptr);
+        lane_->setMessage(message);
+    });
+
+    connect(&playback_, &PlaybackController::mediaOpened, this, &WaveformSetup::mediaOpened);
+    connect(&playback_, &PlaybackController::mediaClosed, this, &WaveformSetup::mediaClosed);
+    connect(&playback_, &PlaybackController::positionShown, lane_, &WaveformLane::setPosition);
+    connect(lane_, &WaveformLane::seekRequested, this, [this](double seconds) {
+        if (MediaPlayer* player = playback_.player())
+            player->setCurrentPosition(seconds);
+        playback_.returnFocusToView();
+    });
+}
+
+void WaveformSetup::registerCommands(CommandTable& commands) {
+    commands.add(QStringLiteral("mnuSnapOnset"), [this] { snapCurrentTag(); });
+}
+
+void WaveformSetup::setShown(bool shown) {
+    window_.setLaneShown(shown);
+}
+
+void WaveformSetup::mediaOpened(const QString& path) {
+    lane_->setWaveform(nullptr);
+    lane_->setPosition(0);
+    const MediaPlayer* player = playback_.player();
+    lane_->setMediaLengthMs(player ? int(std::lround(player->DurationTime() * 1000)) : 0);
+    loader_->load(path);
+}
+
+void WaveformSetup::mediaClosed() {
+    loader_->clear();
+    lane_->setWaveform(nullptr);
+    lane_->setMessage(QString());
+    lane_->setMediaLengthMs(0);
+    lane_->setPosition(0);
+}
+
+bool WaveformSetup::snapCurrentTag() {
+    const auto waveform = loader_->waveform();
+    if (!waveform)
+        return false;
+    LyricsDocument& doc = window_.document();
+    const int cell = doc.state.CursorIndex;
+    const MediaPlayer* player = playback_.player();
+    const int mediaMs = player ? int(std::lround(player->DurationTime() * 1000)) : 0;
+    const auto target = SnapTargetFor(doc, cell, *waveform, mediaMs);
+    if (!target || *target == TagToMsec(doc.obj[cell].ToolTipText))
+        return false;
+    window_.edits().beginStep();
+    window_.edits().setTag(cell, MsecToTag(*target), doc.layout().NewTagColor);
+    window_.edits().endStep();
+    return true;
+}
+
+WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback) {
+    return new WaveformSetup(window, playback);
+}
+
+} // namespace utamark

@@ -1,0 +1,45 @@
+#pragma once
+// Puts the waveform lane into the editor: above the cells in the standard view, fed by a
+// loader that decodes each media file as it is opened, with "波形(&W)" in the View menu to hide
+// it and "オンセットに合わせる(&O)" in the Tools menu to snap the current cell's tag to the
+// nearest onset.
+
+#include <QObject>
+
+namespace utamark {
+
+class CommandTable;
+class MainWindow;
+class PlaybackController;
+class WaveformLane;
+class WaveformLoader;
+
+class WaveformSetup final : public QObject {
+    Q_OBJECT
+public:
+    // Owned by the window.
+    WaveformSetup(MainWindow& window, PlaybackController& playback);
+
+    WaveformLane& lane() { return *lane_; }
+    WaveformLoader& loader() { return *loader_; }
+    // Snaps the current cell's tag to the nearest onset within its neighbours, as one undo
+    // step; false when there is nothing to snap to.
+    bool snapCurrentTag();
+    // "オンセットに合わせる" as mnuSnapOnset.
+    void registerCommands(CommandTable& commands);
+
+private:
+    void mediaOpened(const QString& path);
+    void mediaClosed();
+    void setShown(bool shown);
+
+    MainWindow& window_;
+    PlaybackController& playback_;
+    WaveformLane* lane_;
+    WaveformLoader* loader_;
+};
+
+// The one call that adds the lane to a window.
+WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback);
+
+} // namespace utamark

@@ -1,0 +1,20 @@
+#pragma once
+// Decoded waveforms kept in the user's cache folder, so a song opened again shows at once. The
+// key is the file's absolute path, size and modification time: a file rewritten in place is
+// decoded afresh.
+
+#include "waveform/waveform.h"
+
+#include <QString>
+#include <optional>
+
+namespace utamark {
+
+// Where the waveform of `mediaPath` is cached; empty when the file cannot be found.
+QString WaveformCachePath(const QString& mediaPath);
+
+std::optional<Waveform> ReadCachedWaveform(const QString& mediaPath);
+// Written atomically; a failure only means the next open decodes again.
+bool WriteCachedWaveform(const QString& mediaPath, const Waveform& waveform);
+
+} // namespace utamark
