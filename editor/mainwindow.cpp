@@ -6,7 +6,7 @@
 #include "ui/fonts.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "player/transportpanel.h"

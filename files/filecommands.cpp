@@ -5,8 +5,8 @@
 #include "editor/playback.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
-#include "files/filenames.h"
-#include "files/sami.h"
+#include "lyrics/exportformat.h"
+#include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "settings/settingsfile.h"
@@ -49,7 +49,14 @@ QString FileCommands::documentText() const {
 
 bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,
                              ReadBack readBack) {
-    TextFileWrite w = WriteTextFile(path, text, encoding, readBack);
+    return writeWith(
+        path, [&](TextEncoding e) { return WriteTextFile(path, text, e, readBack); }, encoding);
+}
+
+bool FileCommands::writeWith(const QString& path,
+                             const std::function<TextFileWrite(TextEncoding)>& write,
+                             TextEncoding& encoding) {
+    TextFileWrite w = write(encoding);
     if (!w.unencodable.isEmpty()) {
         const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
                                            "UTF-8で保存しますか？")
@@ -58,7 +65,7 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
         encoding = TextEncoding::Utf8;
-        w = WriteTextFile(path, text, encoding, readBack);
+        w = write(encoding);
     }
     if (!w.ok) {
         window_.prompts().message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
@@ -228,9 +235,14 @@ SaveResult FileCommands::saveAsKra() {
 }
 
 bool FileCommands::exportSami() {
+    return exportAs(*FindExportFormat(u"sami"));
+}
+
+bool FileCommands::exportAs(const ExportFormat& format) {
     LyricsDocument& doc = window_.document();
     const QString path = window_.prompts().saveFileName(
-        inCurrentFolder(ProposedSamiName(doc.state, window_.settings())), kFilterSami, true);
+        inCurrentFolder(ProposedExportName(doc.state, window_.settings(), format.extension)),
+        format.filter, true);
     if (path.isEmpty())
         return false;
     if (window_.activeView() == ViewMode::Text) {
@@ -238,9 +250,13 @@ bool FileCommands::exportSami() {
         window_.enterStandardView();
         window_.enterTextView();
     }
-    const QString text = SamiText(doc, window_.settings(), doc.state.MediaTitle);
-    TextEncoding encoding = TextEncoding::Cp932;
-    const bool written = writeText(path, text, encoding, ReadBack::AsAsked);
+    TextEncoding encoding = format.encoding;
+    const bool written = writeWith(
+        path,
+        [&](TextEncoding e) {
+            return WriteExport(path, format, doc, window_.settings(), doc.state.MediaTitle, e);
+        },
+        encoding);
     focusCellsIfShown();
     return written;
 }

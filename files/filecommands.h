@@ -7,10 +7,12 @@
 #include "lyrics/textcodec.h"
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
 namespace utamark {
 
+struct ExportFormat;
 class MainWindow;
 class PlaybackController;
 
@@ -39,6 +41,8 @@ public:
     SaveResult saveAsKra();
     // "SAMI V.1.0(*.smi)形式で保存". The document keeps its own file, name and changed state.
     bool exportSami();
+    // Asks for a file name and writes the document in the format; as exportSami.
+    bool exportAs(const ExportFormat& format);
     // Opens a file as media or as lyrics by the last four characters of its name; other files
     // are left alone.
     void DragDoropOpenFile(const QString& path);
@@ -68,6 +72,9 @@ private:
     // Tells the user and returns false when the file could not be written.
     bool writeText(const QString& path, const QString& text, TextEncoding& encoding,
                    ReadBack readBack = ReadBack::Same);
+    // The same over any writer that takes the encoding to write in.
+    bool writeWith(const QString& path, const std::function<TextFileWrite(TextEncoding)>& write,
+                   TextEncoding& encoding);
     bool saveTo(const QString& path);
     void focusCellsIfShown();
     // A proposed name without a folder goes in the folder of the lyrics or media file open now.
@@ -81,7 +88,5 @@ private:
 
 inline const QString kFilterLyrics =
     QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*");
-inline const QString kFilterSami =
-    QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*");
 
 } // namespace utamark
