@@ -1,5 +1,5 @@
 #pragma once
-// The export subcommand of utamark-cli, over the core's format registry.
+// The export and import subcommands of utamark-cli, over the core's format registry.
 
 #include <QString>
 #include <QStringList>
@@ -14,8 +14,13 @@ QString formatsUsage();
 int exportFile(const QString& formatId, const QString& in, const QString& out,
                const QString& title);
 
-// "export FORMAT IN OUT [--title T]" with its arguments (args[0] is the program); -1 when args
-// name no subcommand of these, so the caller goes on.
+// Converts a lyrics file (LRC, enhanced LRC, or tagged or plain text) into tagged lyrics text
+// in the input's encoding. Exit 0; 1 when something could not be represented as it was (the
+// file is written and stderr says what); 2 when a file cannot be read or written.
+int importFile(const QString& in, const QString& out);
+
+// "export FORMAT IN OUT [--title T]" and "import IN OUT" with their arguments (args[0] is the
+// program); -1 when args name neither subcommand, so the caller goes on.
 int formatsCommand(const QStringList& args);
 
 } // namespace utamark::cli

@@ -5,8 +5,10 @@
 #include "editor/playback.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
+#include "files/exportmenu.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/filenames.h"
+#include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "settings/settingsfile.h"
@@ -30,6 +32,7 @@ FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
     on("mnuSaveKra", [this] { saveAsKra(); });
     on("Toolbar1Button4", [this] { saveAsKra(); });
     on("mnuSaveSAMI", [this] { exportSami(); });
+    InstallExportMenu(window_, *this);
     on("mnuQuit", [this] { quit(); });
     window_.openFile = [this](const QString& path) { DragDoropOpenFile(path); };
     window_.closeCheck = [this] { return closeCheck(); };
@@ -192,9 +195,12 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
                 .arg(file.decoded.invalidBytes),
             PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
-    LoadLyricsText(doc, file.decoded.text);
+    // LRC becomes a document of its own without a file: saving it over the .lrc would replace
+    // the LRC with tagged text, so the first save asks for a .kra name.
+    const LyricsImport imported = ImportLyrics(file.decoded.text);
+    LoadLyricsText(doc, imported.text);
     doc.encoding = file.decoded.encoding;
-    doc.state.LyricsPath = path;
+    doc.state.LyricsPath = imported.fromLrc ? QString() : path;
     QString text = CellsToText(doc);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     window_.textBox()->setPlainText(text);
@@ -202,9 +208,12 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
         window_.enterStandardView();
     window_.PlaceCursor();
     focusCellsIfShown();
-    window_.setWindowTitle(WindowTitle(path));
+    window_.setWindowTitle(WindowTitle(doc.state.LyricsPath));
     window_.SyncAdjustDialog();
     window_.edits().documentLoaded();
+    if (!imported.problems.isEmpty())
+        window_.prompts().message(PromptIcon::Information, kLrcImportTitle, imported.message(),
+                                  PromptButtons::Ok);
     CheckFile(path);
     emit documentClean();
     emit lyricsFileUsed(path);

@@ -1,5 +1,6 @@
 #include "lyrics/exportformat.h"
 
+#include "lyrics/formats/writers.h"
 #include "lyrics/sami.h"
 
 namespace utamark {
@@ -10,11 +11,32 @@ QString samiFile(const LyricsDocument& doc, const Settings& settings, const QStr
     return ToCrLf(SamiText(doc, settings, title));
 }
 
+using TextFn = QString (*)(const LyricsDocument&, const Settings&, const QString&);
+
+// The formats of other players: UTF-8 without a byte-order mark, LF line ends.
+ExportFormat utf8(QStringView id, QStringView caption, QStringView description, QStringView ext,
+                  TextFn text) {
+    const QString pattern = u'*' + ext.toString();
+    return {id.toString(),
+            caption.toString(),
+            description.toString() + u'(' + pattern + QStringLiteral(")|") + pattern +
+                QStringLiteral("|すべてのファイル(*.*)|*.*"),
+            ext.toString(),
+            TextEncoding::Utf8,
+            text};
+}
+
 std::vector<ExportFormat> makeFormats() {
     return {
         {QStringLiteral("sami"), QStringLiteral("SAMI V.1.0(*.smi)形式で保存"),
          QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*"),
          QStringLiteral(".smi"), TextEncoding::Cp932, samiFile},
+        utf8(u"lrc", u"LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", LrcText),
+        utf8(u"elrc", u"拡張LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", ElrcText),
+        utf8(u"ass", u"ASSカラオケ字幕(*.ass)形式で書き出し", u"ASS字幕ファイル", u".ass", AssText),
+        utf8(u"srt", u"SubRip字幕(*.srt)形式で書き出し", u"SRT字幕ファイル", u".srt", SrtText),
+        utf8(u"vtt", u"WebVTT字幕(*.vtt)形式で書き出し", u"WebVTTファイル", u".vtt", VttText),
+        utf8(u"ttml", u"TTML(*.ttml)形式で書き出し", u"TTMLファイル", u".ttml", TtmlText),
     };
 }
 
