@@ -112,4 +112,21 @@ QString EscapeMarkup(const QString& text, bool quotes) {
     return s;
 }
 
+QString XmlText(const QString& text) {
+    QString s = EscapeMarkup(text, true);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool pairedHigh =
+            QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pairedHigh) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF ||
+            QChar::isSurrogate(c))
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
 } // namespace utamark

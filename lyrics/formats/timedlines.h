@@ -42,5 +42,8 @@ QString VttTime(int ms);
 
 // "&", "<" and ">" as entities, and '"' too when `quotes` (XML and WebVTT text).
 QString EscapeMarkup(const QString& text, bool quotes = false);
+// EscapeMarkup for XML, with the characters XML 1.0 cannot hold (C0 controls other than tab
+// and line breaks, U+FFFE, U+FFFF, unpaired surrogates) as U+FFFD.
+QString XmlText(const QString& text);
 
 } // namespace utamark

@@ -131,7 +131,7 @@ QString TtmlText(const LyricsDocument& doc, const Settings&, const QString& titl
                                "  <head>\n"
                                "    <metadata>\n"
                                "      <ttm:title>") +
-                EscapeMarkup(title) +
+                XmlText(title) +
                 QStringLiteral("</ttm:title>\n"
                                "    </metadata>\n"
                                "  </head>\n"
@@ -142,12 +142,12 @@ QString TtmlText(const LyricsDocument& doc, const Settings&, const QString& titl
                  .arg(VttTime(line.begin), VttTime(line.end));
         for (const TimedSpan& span : line.spans) {
             if (span.begin < 0) {
-                s += EscapeMarkup(span.text);
+                s += XmlText(span.text);
                 continue;
             }
             s += QStringLiteral("<span begin=\"%1\" end=\"%2\">")
                      .arg(VttTime(span.begin), VttTime(span.end)) +
-                 EscapeMarkup(span.text) + QStringLiteral("</span>");
+                 XmlText(span.text) + QStringLiteral("</span>");
         }
         s += QStringLiteral("</p>\n");
     }

@@ -156,6 +156,15 @@ private slots:
                 spans << range;
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        // Characters XML cannot hold, in a caption and in the title.
+        QString caption = u"[00:01:00]a\u0001b\uFFFF\r\n[00:02:00]xc"_s;
+        caption[caption.size() - 2] = QChar(0xD800); // an unpaired surrogate
+        const QString odd = exported(caption, u"ttml"_s, u"t\u0000"_s);
+        QVERIFY(odd.contains(u"<ttm:title>t\uFFFD</ttm:title>"_s));
+        QXmlStreamReader oddXml(odd);
+        while (!oddXml.atEnd())
+            oddXml.readNext();
+        QVERIFY2(!oddXml.hasError(), qPrintable(oddXml.errorString() + u'\n' + odd));
         QCOMPARE(paragraphs,
                  (QStringList{u"00:00:01.000-00:00:02.000"_s, u"00:00:03.000-00:00:05.000"_s,
                               u"00:00:05.000-00:00:08.000"_s}));
