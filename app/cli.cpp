@@ -1,9 +1,10 @@
 // utamark-cli: the lyrics core for scripts and checks. Reads utamark.ini if there is one (never
 // writes it) and prints UTF-8 with "\n" line ends.
 
+#include "app/clicommon.h"
+#include "app/cliformats.h"
 #include "app/cliwaveform.h"
 #include "files/recentfiles.h"
-#include "files/sami.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
 #include "lyrics/textcodec.h"
@@ -16,13 +17,9 @@
 #include <cstdio>
 
 using namespace utamark;
+using namespace utamark::cli;
 
 namespace {
-
-void print(FILE* to, const QString& s) {
-    const QByteArray b = s.toUtf8();
-    std::fwrite(b.constData(), 1, b.size(), to);
-}
 
 int usage() {
     print(stderr, QStringLiteral("usage: utamark-cli cells FILE\n"
@@ -30,30 +27,8 @@ int usage() {
                                  "       utamark-cli sami IN OUT [--title TITLE]\n"
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
-                                 "       utamark-cli onsets MEDIA\n"));
-    return 2;
-}
-
-Settings loadSettings() {
-    Settings s = DefaultSettings();
-    const QString path = SettingsFilePath();
-    if (QFileInfo::exists(path))
-        ReadSettingsFile(path, s);
-    return s;
-}
-
-// "U+200B U+FEFF": invisible characters must be named where they cannot be seen.
-QString codePoints(const QString& chars) {
-    QStringList names;
-    for (char32_t c : chars.toUcs4())
-        names += QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
-    return names.join(u' ');
-}
-
-// Tells why a file could not be read; the exit code is 2.
-int cannotRead(const QString& path, FileStatus status, const QString& error) {
-    const QString reason = status == FileStatus::NotFound ? kOpenFailedText : error;
-    print(stderr, path + QStringLiteral(": ") + reason + u'\n');
+                                 "       utamark-cli onsets MEDIA\n") +
+                      formatsUsage());
     return 2;
 }
 
@@ -87,27 +62,11 @@ int check(const QString& path) {
     return r.found ? 1 : 0;
 }
 
-// Writes the SAMI file exactly as the editor exports it. Code page 932 only: a character it
-// cannot hold fails the command, as there is nobody to ask whether UTF-8 will do.
+// Writes the SAMI file exactly as the editor exports it: the "sami" export. Code page 932
+// only: a character it cannot hold fails the command, as there is nobody to ask whether UTF-8
+// will do.
 int sami(const QString& in, const QString& out, const QString& title) {
-    const Settings settings = loadSettings();
-    const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
-    const LoadResult r = LoadLyrics(doc, in);
-    if (r.status != FileStatus::Ok)
-        return cannotRead(in, r.status, r.error);
-    const TextFileWrite w = WriteSamiFile(out, doc, settings, title, TextEncoding::Cp932);
-    if (!w.unencodable.isEmpty()) {
-        print(stderr, out + QStringLiteral(": not written, code page 932 cannot hold: ") +
-                          w.unencodable + QStringLiteral(" (") + codePoints(w.unencodable) +
-                          QStringLiteral(")\n"));
-        return 2;
-    }
-    if (!w.ok) {
-        print(stderr, out + QStringLiteral(": ") + w.error + u'\n');
-        return 2;
-    }
-    return 0;
+    return exportFile(QStringLiteral("sami"), in, out, title);
 }
 
 // Where this copy keeps its files: beside itself in a build folder, in the user's folders and
@@ -131,6 +90,8 @@ int main(int argc, char** argv) {
             return sami(args[2], args[3], args[5]);
         return usage();
     }
+    if (const int code = formatsCommand(args); code >= 0)
+        return code;
     if (args.size() == 2 && args[1] == u"paths")
         return paths();
     if (args.size() != 3)

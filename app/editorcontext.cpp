@@ -8,6 +8,7 @@
 #include "files/filecommands.h"
 #include "files/recentfiles.h"
 #include "files/recentmenu.h"
+#include "lyrics/exportformat.h"
 #include "ui/qtprompts.h"
 
 #include <QAction>
@@ -66,6 +67,12 @@ void EditorContext::bindCommands() {
     };
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));
+    for (const ExportFormat& format : ExportFormats()) {
+        if (format.id == u"sami")
+            continue;
+        const QString id = QStringLiteral("mnuExport") + format.id;
+        commands.bind(window_->action(id.toLatin1().constData()), id);
+    }
     commands.refreshEnabled();
 }
 

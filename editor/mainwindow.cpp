@@ -5,7 +5,7 @@
 #include "ui/fonts.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 #include "player/transportpanel.h"
 #include "settings/settingsfile.h"
 #include "settings/startupsize.h"

@@ -8,7 +8,7 @@
 #include "ui/prompts.h"
 #include "lyrics/tagkeys.h"
 #include "editor/textview.h"
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/timetag.h"
 #include "player/transportpanel.h"

@@ -4,7 +4,7 @@
 #include "ui/prompts.h"
 #include "editor/textview.h"
 #include "files/filecommands.h"
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 

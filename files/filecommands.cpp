@@ -6,8 +6,10 @@
 #include "editor/playback.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
-#include "files/filenames.h"
-#include "files/sami.h"
+#include "files/exportmenu.h"
+#include "lyrics/exportformat.h"
+#include "lyrics/filenames.h"
+#include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "settings/settingsfile.h"
@@ -18,6 +20,7 @@ namespace utamark {
 
 FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), window_(parts.window), playback_(playback) {
+    InstallExportMenu(window_);
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
 }
@@ -29,6 +32,11 @@ void FileCommands::registerCommands(CommandTable& commands) {
     commands.add(QStringLiteral("mnuSaveAs"), [this] { saveOver(); });
     commands.add(QStringLiteral("mnuSaveKra"), [this] { saveAsKra(); });
     commands.add(QStringLiteral("mnuSaveSAMI"), [this] { exportSami(); });
+    // The other formats of the registry, one command each (mnuExport<id>).
+    for (const ExportFormat& format : ExportFormats())
+        if (format.id != u"sami")
+            commands.add(QStringLiteral("mnuExport") + format.id,
+                         [this, &format] { exportAs(format); });
     commands.add(QStringLiteral("mnuQuit"), [this] { quit(); });
 }
 
@@ -45,7 +53,14 @@ QString FileCommands::documentText() const {
 
 bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,
                              ReadBack readBack) {
-    TextFileWrite w = WriteTextFile(path, text, encoding, readBack);
+    return writeWith(
+        path, [&](TextEncoding e) { return WriteTextFile(path, text, e, readBack); }, encoding);
+}
+
+bool FileCommands::writeWith(const QString& path,
+                             const std::function<TextFileWrite(TextEncoding)>& write,
+                             TextEncoding& encoding) {
+    TextFileWrite w = write(encoding);
     if (!w.unencodable.isEmpty()) {
         const QString ask = QStringLiteral("「%1」はShift-JIS(コードページ932)で保存できない文字です。\n"
                                            "UTF-8で保存しますか？")
@@ -54,7 +69,7 @@ bool FileCommands::writeText(const QString& path, const QString& text, TextEncod
                                       PromptButtons::YesNo) != PromptAnswer::Yes)
             return false;
         encoding = TextEncoding::Utf8;
-        w = WriteTextFile(path, text, encoding, readBack);
+        w = write(encoding);
     }
     if (!w.ok) {
         parts_.prompts.message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
@@ -182,9 +197,12 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
                 .arg(file.decoded.invalidBytes),
             PromptButtons::YesNo) != PromptAnswer::Yes)
         return false;
-    LoadLyricsText(doc, file.decoded.text);
+    // LRC becomes a document of its own without a file: saving it over the .lrc would replace
+    // the LRC with tagged text, so the first save asks for a .kra name.
+    const LyricsImport imported = ImportLyrics(file.decoded.text);
+    LoadLyricsText(doc, imported.text);
     doc.encoding = file.decoded.encoding;
-    doc.state.LyricsPath = path;
+    doc.state.LyricsPath = imported.fromLrc ? QString() : path;
     QString text = CellsToText(doc);
     text = ToLf(text);
     window_.textBox()->setPlainText(text);
@@ -192,9 +210,12 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
         parts_.views.enterStandardView();
     parts_.views.PlaceCursor();
     focusCellsIfShown();
-    window_.showDocumentTitle(path);
+    window_.showDocumentTitle(doc.state.LyricsPath);
     parts_.views.SyncAdjustDialog();
     parts_.edits.documentLoaded();
+    if (!imported.problems.isEmpty())
+        parts_.prompts.message(PromptIcon::Information, kLrcImportTitle, imported.message(),
+                               PromptButtons::Ok);
     CheckFile(path);
     emit documentClean();
     emit lyricsFileUsed(path);
@@ -225,9 +246,14 @@ SaveResult FileCommands::saveAsKra() {
 }
 
 bool FileCommands::exportSami() {
+    return exportAs(*FindExportFormat(u"sami"));
+}
+
+bool FileCommands::exportAs(const ExportFormat& format) {
     LyricsDocument& doc = parts_.doc;
     const QString path = parts_.prompts.saveFileName(
-        inCurrentFolder(ProposedSamiName(doc.state, parts_.settings)), kFilterSami, true);
+        inCurrentFolder(ProposedExportName(doc.state, parts_.settings, format.extension)),
+        format.filter, true);
     if (path.isEmpty())
         return false;
     if (parts_.views.activeView() == ViewMode::Text) {
@@ -235,9 +261,13 @@ bool FileCommands::exportSami() {
         parts_.views.enterStandardView();
         parts_.views.enterTextView();
     }
-    const QString text = SamiText(doc, parts_.settings, doc.state.MediaTitle);
-    TextEncoding encoding = TextEncoding::Cp932;
-    const bool written = writeText(path, text, encoding, ReadBack::AsAsked);
+    TextEncoding encoding = format.encoding;
+    const bool written = writeWith(
+        path,
+        [&](TextEncoding e) {
+            return WriteExport(path, format, doc, parts_.settings, doc.state.MediaTitle, e);
+        },
+        encoding);
     focusCellsIfShown();
     return written;
 }

@@ -9,11 +9,13 @@
 #include "lyrics/textcodec.h"
 
 #include <QObject>
+#include <functional>
 #include <optional>
 
 namespace utamark {
 
 class CommandTable;
+struct ExportFormat;
 class MainWindow;
 class PlaybackController;
 enum class PromptAnswer;
@@ -46,6 +48,8 @@ public:
     SaveResult saveAsKra();
     // "SAMI V.1.0(*.smi)形式で保存". The document keeps its own file, name and changed state.
     bool exportSami();
+    // Asks for a file name and writes the document in the format; as exportSami.
+    bool exportAs(const ExportFormat& format);
     // Opens a file as media or as lyrics by the last four characters of its name; other files
     // are left alone.
     void DragDoropOpenFile(const QString& path);
@@ -75,6 +79,9 @@ private:
     // Tells the user and returns false when the file could not be written.
     bool writeText(const QString& path, const QString& text, TextEncoding& encoding,
                    ReadBack readBack = ReadBack::Same);
+    // The same over any writer that takes the encoding to write in.
+    bool writeWith(const QString& path, const std::function<TextFileWrite(TextEncoding)>& write,
+                   TextEncoding& encoding);
     bool saveTo(const QString& path);
     // The unsaved-changes question, the same wherever it is asked.
     PromptAnswer askToSaveChanges();
@@ -88,6 +95,5 @@ private:
     MainWindow& window_;
     PlaybackController& playback_;
 };
-
 
 } // namespace utamark

@@ -1,6 +1,6 @@
 // Names derived from paths, the window title, the proposed save names and the duration text.
 
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // SAMI export: the file's exact text and bytes, written to real files.
 
-#include "files/sami.h"
+#include "lyrics/sami.h"
 #include "lyrics/reader.h"
 #include "tests/lyrics/lyricstestutil.h"
 

@@ -52,6 +52,34 @@ private slots:
         QCOMPARE(readBytes(out), untitled);
     }
 
+    // The export command and the SAMI command are one path: same bytes, same refusals.
+    void exportSamiEqualsSamiByteForByte_data() {
+        QTest::addColumn<QString>("lyrics");
+        QTest::addColumn<QStringList>("title");
+        QTest::newRow("example, titled") << kExampleKra << QStringList{u"--title"_s, u"曲"_s};
+        QTest::newRow("example, untitled") << kExampleKra << QStringList{};
+        QTest::newRow("code page 932 cannot hold it")
+            << u"[00:01:00]あ😀\r\n"_s << QStringList{};
+    }
+    void exportSamiEqualsSamiByteForByte() {
+        QFETCH(QString, lyrics);
+        QFETCH(QStringList, title);
+        QTemporaryDir dir;
+        QString in = lyrics;
+        if (!QFile::exists(lyrics)) {
+            in = dir.filePath(u"in.kra"_s);
+            QVERIFY(writeBytes(in, lyrics.toUtf8()));
+        }
+        const QString viaSami = dir.filePath(u"a.smi"_s);
+        const QString viaExport = dir.filePath(u"b.smi"_s);
+        const Run a = cli(QStringList{u"sami"_s, in, viaSami} + title);
+        const Run b = cli(QStringList{u"export"_s, u"sami"_s, in, viaExport} + title);
+        QCOMPARE(b.code, a.code);
+        QCOMPARE(QString(b.err).replace(viaExport, viaSami), a.err);
+        QCOMPARE(QFile::exists(viaExport), QFile::exists(viaSami));
+        QCOMPARE(readBytes(viaExport), readBytes(viaSami));
+    }
+
     void failuresExitWith2AndWriteNothing() {
         QTemporaryDir dir;
         const QString out = dir.filePath(u"out.smi"_s);

@@ -32,5 +32,8 @@ QString DurationText(double seconds);
 // file has been opened, else the document's own path, else LyricsFolder + "無題" + the extension.
 QString ProposedKraName(const EditState& state, const Settings& settings);
 QString ProposedSamiName(const EditState& state, const Settings& settings);
+// The same for an export whose files end in `extension` (".lrc").
+QString ProposedExportName(const EditState& state, const Settings& settings,
+                           const QString& extension);
 
 } // namespace utamark

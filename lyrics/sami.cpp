@@ -1,5 +1,6 @@
-#include "files/sami.h"
+#include "lyrics/sami.h"
 
+#include "lyrics/exportformat.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
 TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
                             const Settings& settings, const QString& mediaTitle,
                             TextEncoding encoding) {
-    return WriteTextFile(path, SamiText(doc, settings, mediaTitle), encoding, ReadBack::AsAsked);
+    return WriteExport(path, *FindExportFormat(u"sami"), doc, settings, mediaTitle, encoding);
 }
 
 } // namespace utamark

@@ -1,4 +1,4 @@
-#include "files/filenames.h"
+#include "lyrics/filenames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +61,11 @@ QString ProposedKraName(const EditState& state, const Settings& settings) {
 
 QString ProposedSamiName(const EditState& state, const Settings& settings) {
     return proposedName(state, settings, QStringLiteral(".smi"));
+}
+
+QString ProposedExportName(const EditState& state, const Settings& settings,
+                           const QString& extension) {
+    return proposedName(state, settings, extension);
 }
 
 } // namespace utamark

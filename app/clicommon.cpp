@@ -1,0 +1,52 @@
+#include "app/clicommon.h"
+
+#include "lyrics/reader.h"
+#include "settings/programfolders.h"
+#include "settings/settingsfile.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace utamark::cli {
+
+void print(FILE* to, const QString& s) {
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, b.size(), to);
+}
+
+Settings loadSettings() {
+    Settings s = DefaultSettings();
+    const QString path = SettingsFilePath();
+    if (QFileInfo::exists(path))
+        ReadSettingsFile(path, s);
+    return s;
+}
+
+QString codePoints(const QString& chars) {
+    QStringList names;
+    for (char32_t c : chars.toUcs4())
+        names += QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    return names.join(u' ');
+}
+
+int cannotRead(const QString& path, FileStatus status, const QString& error) {
+    const QString reason = status == FileStatus::NotFound ? kOpenFailedText : error;
+    print(stderr, path + QStringLiteral(": ") + reason + u'\n');
+    return 2;
+}
+
+int writeOutcome(const QString& path, const TextFileWrite& w) {
+    if (!w.unencodable.isEmpty()) {
+        print(stderr, path + QStringLiteral(": not written, code page 932 cannot hold: ") +
+                          w.unencodable + QStringLiteral(" (") + codePoints(w.unencodable) +
+                          QStringLiteral(")\n"));
+        return 2;
+    }
+    if (!w.ok) {
+        print(stderr, path + QStringLiteral(": ") + w.error + u'\n');
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace utamark::cli

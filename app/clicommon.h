@@ -1,0 +1,29 @@
+#pragma once
+// What the subcommands of utamark-cli share: output, the settings they run with, and how a
+// failure is told.
+
+#include "lyrics/textcodec.h"
+#include "settings/settings.h"
+
+#include <QString>
+#include <cstdio>
+
+namespace utamark::cli {
+
+// Writes UTF-8 as it stands (line ends are the caller's).
+void print(FILE* to, const QString& s);
+
+// utamark.ini when there is one (never written), else the defaults.
+Settings loadSettings();
+
+// "U+200B U+FEFF": invisible characters must be named where they cannot be seen.
+QString codePoints(const QString& chars);
+
+// Tells why a file could not be read; the exit code is 2.
+int cannotRead(const QString& path, FileStatus status, const QString& error);
+
+// Tells why a file was not written (a reason, or the characters the encoding cannot hold); the
+// exit code is 2, 0 when it was written.
+int writeOutcome(const QString& path, const TextFileWrite& w);
+
+} // namespace utamark::cli

@@ -1,0 +1,76 @@
+#include "app/cliformats.h"
+
+#include "app/clicommon.h"
+#include "lyrics/exportformat.h"
+#include "lyrics/formats/lrcreader.h"
+#include "lyrics/reader.h"
+#include "lyrics/writer.h"
+
+namespace utamark::cli {
+
+QString formatsUsage() {
+    QStringList ids;
+    for (const ExportFormat& f : ExportFormats())
+        ids += f.id;
+    return QStringLiteral("       utamark-cli export FORMAT IN OUT [--title TITLE]   (FORMAT: %1)\n"
+                          "       utamark-cli import IN OUT\n")
+        .arg(ids.join(u", "));
+}
+
+int exportFile(const QString& formatId, const QString& in, const QString& out,
+               const QString& title) {
+    const ExportFormat* format = FindExportFormat(formatId);
+    if (!format) {
+        print(stderr, formatId + QStringLiteral(": no such format\n") + formatsUsage());
+        return 2;
+    }
+    const Settings settings = loadSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    const LoadResult r = LoadLyrics(doc, in);
+    if (r.status != FileStatus::Ok)
+        return cannotRead(in, r.status, r.error);
+    // No one to ask whether UTF-8 will do: a character the encoding cannot hold fails.
+    return writeOutcome(out, WriteExport(out, *format, doc, settings, title, format->encoding));
+}
+
+int importFile(const QString& in, const QString& out) {
+    const Settings settings = loadSettings();
+    const TextFileRead file = ReadLyricsFile(in);
+    if (file.status != FileStatus::Ok)
+        return cannotRead(in, file.status, file.error);
+    const LyricsImport imported = ImportLyrics(file.decoded.text);
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    LoadLyricsText(doc, imported.text);
+    // Saved as the editor saves the document: every line closed by its line break.
+    QString text = CellsToText(doc);
+    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
+        text += QStringLiteral("\r\n");
+    const int written = writeOutcome(out, WriteTextFile(out, text, file.decoded.encoding));
+    if (written != 0)
+        return written;
+    if (imported.problems.isEmpty())
+        return 0;
+    print(stderr, imported.message() + u'\n');
+    return 1;
+}
+
+int formatsCommand(const QStringList& args) {
+    if (args.size() >= 2 && args[1] == u"import") {
+        if (args.size() == 4)
+            return importFile(args[2], args[3]);
+        print(stderr, QStringLiteral("usage:\n") + formatsUsage());
+        return 2;
+    }
+    if (args.size() < 2 || args[1] != u"export")
+        return -1;
+    if (args.size() == 5)
+        return exportFile(args[2], args[3], args[4], QString());
+    if (args.size() == 7 && args[5] == u"--title")
+        return exportFile(args[2], args[3], args[4], args[6]);
+    print(stderr, QStringLiteral("usage:\n") + formatsUsage());
+    return 2;
+}
+
+} // namespace utamark::cli

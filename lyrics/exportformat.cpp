@@ -1,0 +1,77 @@
+#include "lyrics/exportformat.h"
+
+#include "lyrics/formats/writers.h"
+#include "lyrics/sami.h"
+
+namespace utamark {
+
+namespace {
+
+QString samiFile(const LyricsDocument& doc, const Settings& settings, const QString& title) {
+    return ToCrLf(SamiText(doc, settings, title));
+}
+
+using TextFn = QString (*)(const LyricsDocument&, const Settings&, const QString&);
+
+// The formats of other players: UTF-8 without a byte-order mark, LF line ends.
+ExportFormat utf8(QStringView id, QStringView caption, QStringView description, QStringView ext,
+                  TextFn text) {
+    const QString pattern = u'*' + ext.toString();
+    return {id.toString(),
+            caption.toString(),
+            description.toString() + u'(' + pattern + QStringLiteral(")|") + pattern +
+                QStringLiteral("|すべてのファイル(*.*)|*.*"),
+            ext.toString(),
+            TextEncoding::Utf8,
+            text};
+}
+
+std::vector<ExportFormat> makeFormats() {
+    return {
+        {QStringLiteral("sami"), QStringLiteral("SAMI V.1.0(*.smi)形式で保存"),
+         QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*"),
+         QStringLiteral(".smi"), TextEncoding::Cp932, samiFile},
+        utf8(u"lrc", u"LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", LrcText),
+        utf8(u"elrc", u"拡張LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", ElrcText),
+        utf8(u"ass", u"ASSカラオケ字幕(*.ass)形式で書き出し", u"ASS字幕ファイル", u".ass", AssText),
+        utf8(u"srt", u"SubRip字幕(*.srt)形式で書き出し", u"SRT字幕ファイル", u".srt", SrtText),
+        utf8(u"vtt", u"WebVTT字幕(*.vtt)形式で書き出し", u"WebVTTファイル", u".vtt", VttText),
+        utf8(u"ttml", u"TTML(*.ttml)形式で書き出し", u"TTMLファイル", u".ttml", TtmlText),
+    };
+}
+
+} // namespace
+
+const std::vector<ExportFormat>& ExportFormats() {
+    static const std::vector<ExportFormat> formats = makeFormats();
+    return formats;
+}
+
+const ExportFormat* FindExportFormat(QStringView id) {
+    for (const ExportFormat& f : ExportFormats())
+        if (f.id == id)
+            return &f;
+    return nullptr;
+}
+
+EncodedText ExportBytes(const ExportFormat& format, const LyricsDocument& doc,
+                        const Settings& settings, const QString& title, TextEncoding encoding) {
+    return EncodeText(format.text(doc, settings, title), encoding);
+}
+
+TextFileWrite WriteExport(const QString& path, const ExportFormat& format,
+                          const LyricsDocument& doc, const Settings& settings, const QString& title,
+                          TextEncoding encoding) {
+    TextFileWrite w;
+    const EncodedText enc = ExportBytes(format, doc, settings, title, encoding);
+    if (!enc.complete()) {
+        w.unencodable = enc.unencodable;
+        return w;
+    }
+    w.encoding = encoding;
+    w.error = WriteFileAtomically(path, enc.bytes);
+    w.ok = w.error.isEmpty();
+    return w;
+}
+
+} // namespace utamark

@@ -1,0 +1,230 @@
+#include "lyrics/formats/lrcreader.h"
+
+#include "lyrics/textcodec.h"
+#include "lyrics/timetag.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace utamark {
+
+namespace {
+
+// mm:ss, mm:ss.x, mm:ss.xx, mm:ss.xxx. The tagged text's own "[mm:ss:cc]" is no LRC time.
+const QRegularExpression& timeForm() {
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,3}):([0-5]?\\d)(?:\\.(\\d{1,3}))?$"));
+    return re;
+}
+
+const QRegularExpression& metadataForm() {
+    static const QRegularExpression re(
+        QStringLiteral("^\\[(ti|ar|al|au|by|length|offset|re|ve|tool|la|#):(.*)\\]$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& wordTimeForm() {
+    static const QRegularExpression re(QStringLiteral("<(\\d{1,3}:[0-5]?\\d(?:\\.\\d{1,3})?)>"));
+    return re;
+}
+
+std::optional<qint64> parseTime(QStringView text) {
+    const QRegularExpressionMatch m = timeForm().match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    qint64 ms = m.capturedView(1).toLongLong() * 60000 + m.capturedView(2).toLongLong() * 1000;
+    const QStringView frac = m.capturedView(3);
+    if (!frac.isEmpty())
+        ms += frac.toLongLong() * (frac.size() == 1 ? 100 : frac.size() == 2 ? 10 : 1);
+    return ms;
+}
+
+// The leading "[time]" groups of a line and where the text after them starts.
+struct LineTimes {
+    std::vector<qint64> times;
+    qsizetype rest = 0;
+};
+
+LineTimes leadingTimes(QStringView line) {
+    LineTimes lt;
+    qsizetype pos = 0;
+    while (pos < line.size() && line[pos] == u'[') {
+        const qsizetype close = line.indexOf(u']', pos);
+        if (close < 0)
+            break;
+        const std::optional<qint64> t = parseTime(line.sliced(pos + 1, close - pos - 1));
+        if (!t)
+            break;
+        lt.times.push_back(*t);
+        pos = close + 1;
+    }
+    lt.rest = pos;
+    return lt;
+}
+
+// One lyrics line as it will stand in the document.
+struct Entry {
+    qint64 time = -1;  // -1: no time of its own
+    QStringList lines; // the line, then the untimed lines that follow it
+    int sourceLine = 0;
+};
+
+class Converter {
+public:
+    explicit Converter(qint64 offset) : offset_(offset) {}
+
+    // The tag of a time after the offset, or "" when no tag can hold it (told).
+    QString tag(qint64 ms, int line) {
+        ms -= offset_;
+        const QString shown = LrcShown(ms + offset_);
+        if (ms < 0) {
+            problems_ << QStringLiteral("%1行目: 時刻 %2 はオフセットを引くと0より前になるため、"
+                                        "[00:00:00] にしました")
+                             .arg(line)
+                             .arg(shown);
+            ms = 0;
+        }
+        if (ms % 10 != 0) {
+            ++rounded_;
+            ms = (ms + 5) / 10 * 10;
+        }
+        if (ms > MaxTagMsec) {
+            problems_ << QStringLiteral(
+                             "%1行目: 時刻 %2 は [99:59:99] を超えるため、タグを付けません"
+                             "でした")
+                             .arg(line)
+                             .arg(shown);
+            return QString();
+        }
+        return MsecToTag(int(ms));
+    }
+
+    // The text after the line's times, with word times as tags on the characters they precede.
+    // `lineTag` goes on the first character unless a word time stands there.
+    QString body(QStringView rest, const QString& lineTag, int line) {
+        QString out;
+        QString pending = lineTag;
+        qsizetype pos = 0;
+        QRegularExpressionMatchIterator it = wordTimeForm().globalMatch(rest);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QStringView between = rest.sliced(pos, m.capturedStart() - pos);
+            if (!between.isEmpty()) {
+                out += pending + between.toString();
+                pending.clear();
+            }
+            const std::optional<qint64> t = parseTime(m.capturedView(1));
+            pending = tag(*t, line);
+            pos = m.capturedEnd();
+        }
+        // A time after the last word closes the line: the line-end cell's tag.
+        return out + pending + rest.sliced(pos).toString();
+    }
+
+    QStringList problems() const {
+        QStringList p = problems_;
+        if (rounded_ > 0)
+            p << QStringLiteral("ミリ秒の時刻 %1 個を 1/100 秒に丸めました").arg(rounded_);
+        return p;
+    }
+    void tell(const QString& problem) { problems_ << problem; }
+
+private:
+    static QString LrcShown(qint64 ms) {
+        return QStringLiteral("%1:%2.%3")
+            .arg(ms / 60000, 2, 10, QChar(u'0'))
+            .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+            .arg(ms % 1000, 3, 10, QChar(u'0'));
+    }
+
+    qint64 offset_;
+    int rounded_ = 0;
+    QStringList problems_;
+};
+
+} // namespace
+
+bool LooksLikeLrc(QStringView text) {
+    for (QStringView line : SplitLines(text)) {
+        line = line.trimmed();
+        if (!leadingTimes(line).times.empty() || metadataForm().match(line).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QString LyricsImport::message() const {
+    if (problems.isEmpty())
+        return QString();
+    constexpr int shown = 20;
+    QString s = QStringLiteral("LRCの内容のうち、次の点はそのままでは表せませんでした。\n\n");
+    s += problems.mid(0, shown).join(u'\n');
+    if (problems.size() > shown)
+        s += QStringLiteral("\nほか %1 件").arg(problems.size() - shown);
+    return s;
+}
+
+LyricsImport ImportLyrics(QStringView text) {
+    LyricsImport result;
+    if (!LooksLikeLrc(text)) {
+        result.text = text.toString();
+        return result;
+    }
+    result.fromLrc = true;
+    const QStringList lines = SplitLines(text);
+
+    qint64 offset = 0;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = metadataForm().match(line.trimmed());
+        if (m.hasMatch() && m.captured(1).compare(u"offset", Qt::CaseInsensitive) == 0)
+            offset = m.captured(2).trimmed().toLongLong();
+    }
+    Converter conv(offset);
+
+    std::vector<Entry> entries;
+    bool repeated = false;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
+        const QRegularExpressionMatch meta = metadataForm().match(line.trimmed());
+        if (meta.hasMatch()) {
+            if (meta.captured(1).compare(u"ti", Qt::CaseInsensitive) == 0)
+                result.title = meta.captured(2).trimmed();
+            continue;
+        }
+        const LineTimes lt = leadingTimes(line);
+        const QStringView rest = QStringView(line).sliced(lt.rest);
+        if (lt.times.empty()) {
+            // An untimed line goes with the line before it.
+            if (entries.empty())
+                entries.push_back({-1, {}, n + 1});
+            entries.back().lines << conv.body(rest, QString(), n + 1);
+            continue;
+        }
+        if (lt.times.size() > 1) {
+            repeated = true;
+            conv.tell(QStringLiteral("%1行目: %2 個の時刻を持つ行を、時刻ごとに1行ずつ"
+                                     "置きました")
+                          .arg(n + 1)
+                          .arg(lt.times.size()));
+        }
+        for (qint64 t : lt.times)
+            entries.push_back({t, {conv.body(rest, conv.tag(t, n + 1), n + 1)}, n + 1});
+    }
+    // Repeated lines are only readable in time order; a file without them keeps its own order,
+    // so that the tag check can point at times that go back.
+    if (repeated)
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return a.time < b.time; });
+
+    QStringList out;
+    for (const Entry& e : entries)
+        out += e.lines;
+    result.text = out.join(QStringLiteral("\r\n"));
+    result.problems = conv.problems();
+    return result;
+}
+
+} // namespace utamark

@@ -1,0 +1,132 @@
+#include "lyrics/formats/timedlines.h"
+
+#include "lyrics/timetag.h"
+
+#include <algorithm>
+
+namespace utamark {
+
+namespace {
+
+QString pad(int v, int width) {
+    return QString::number(v).rightJustified(width, u'0');
+}
+
+// Hours, minutes, seconds and milliseconds of a time.
+struct Clock {
+    int h, m, s, ms;
+    explicit Clock(int t) : h(t / 3600000), m(t / 60000 % 60), s(t / 1000 % 60), ms(t % 1000) {}
+};
+
+} // namespace
+
+QString TimedLine::text() const {
+    QString s;
+    for (const TimedSpan& span : spans)
+        s += span.text;
+    return s;
+}
+
+std::vector<TimedLine> TimedLines(const LyricsDocument& doc) {
+    std::vector<TimedLine> lines;
+    const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
+    TimedLine line;
+    bool tagged = false;
+    for (int i = 1; i <= last; ++i) {
+        const Cell& cell = doc.obj[i];
+        const bool hasTag = !cell.ToolTipText.isEmpty();
+        const bool lineEnd = doc.isLineEndCaption(i);
+        if (!lineEnd) {
+            const int ms = hasTag ? TagToMsec(cell.ToolTipText) : -1;
+            if (hasTag && !tagged) {
+                line.begin = ms;
+                tagged = true;
+            }
+            if (hasTag || line.spans.empty())
+                line.spans.push_back({QString(), ms, 0});
+            line.spans.back().text += cell.Caption;
+        }
+        if (lineEnd || i == last) {
+            if (tagged) {
+                line.endTag = lineEnd && hasTag ? TagToMsec(cell.ToolTipText) : -1;
+                lines.push_back(std::move(line));
+            }
+            line = TimedLine{};
+            tagged = false;
+        }
+    }
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        TimedLine& l = lines[n];
+        const int lastBegin = l.spans.back().begin;
+        if (l.endTag >= 0)
+            l.end = l.endTag;
+        else if (n + 1 < lines.size())
+            l.end = lines[n + 1].begin;
+        else
+            l.end = ClampTagMsec(std::int64_t(lastBegin) + kLastLineHoldMs);
+        // Tags out of order must still give spans that do not run backwards.
+        l.end = std::max(l.end, lastBegin);
+        for (std::size_t k = 0; k < l.spans.size(); ++k) {
+            TimedSpan& span = l.spans[k];
+            span.end = k + 1 < l.spans.size() ? std::max(l.spans[k + 1].begin, span.begin) : l.end;
+        }
+    }
+    return lines;
+}
+
+QString LrcTime(int ms) {
+    return pad(ms / 60000, 2) + u':' + pad(ms / 1000 % 60, 2) + u'.' + pad(ms % 1000 / 10, 2);
+}
+
+QString AssTime(int ms) {
+    const Clock c(ms);
+    return QString::number(c.h) + u':' + pad(c.m, 2) + u':' + pad(c.s, 2) + u'.' +
+           pad(c.ms / 10, 2);
+}
+
+QString SrtTime(int ms) {
+    const Clock c(ms);
+    return pad(c.h, 2) + u':' + pad(c.m, 2) + u':' + pad(c.s, 2) + u',' + pad(c.ms, 3);
+}
+
+QString VttTime(int ms) {
+    const Clock c(ms);
+    return pad(c.h, 2) + u':' + pad(c.m, 2) + u':' + pad(c.s, 2) + u'.' + pad(c.ms, 3);
+}
+
+QString EscapeMarkup(const QString& text, bool quotes) {
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'&')
+            s += QStringLiteral("&amp;");
+        else if (c == u'<')
+            s += QStringLiteral("&lt;");
+        else if (c == u'>')
+            s += QStringLiteral("&gt;");
+        else if (c == u'"' && quotes)
+            s += QStringLiteral("&quot;");
+        else
+            s += c;
+    }
+    return s;
+}
+
+QString XmlText(const QString& text) {
+    QString s = EscapeMarkup(text, true);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        const bool pairedHigh =
+            QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate();
+        if (pairedHigh) {
+            ++i;
+            continue;
+        }
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF ||
+            QChar::isSurrogate(c))
+            s[i] = QChar::ReplacementCharacter;
+    }
+    return s;
+}
+
+} // namespace utamark

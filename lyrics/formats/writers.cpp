@@ -1,0 +1,160 @@
+#include "lyrics/formats/writers.h"
+
+#include "lyrics/formats/timedlines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+QString lrcHeader(const QString& title) {
+    return title.isEmpty() ? QString() : QStringLiteral("[ti:") + title + QStringLiteral("]\n");
+}
+
+// &H00BBGGRR: ASS keeps colours in the same byte order as the settings.
+QString assColour(std::int32_t colour) {
+    return QStringLiteral("&H00") +
+           QString::number(colour & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0');
+}
+
+// ASS reads "{", "}" and "\" as markup: the full-width forms keep the text as it is seen.
+QString assText(QString text) {
+    text.replace(u'{', u'｛').replace(u'}', u'｝').replace(u'\\', u'＼');
+    return text;
+}
+
+} // namespace
+
+QString LrcText(const LyricsDocument& doc, const Settings&, const QString& title) {
+    QString s = lrcHeader(title);
+    for (const TimedLine& line : TimedLines(doc))
+        s += u'[' + LrcTime(line.begin) + u']' + line.text() + u'\n';
+    return s;
+}
+
+QString ElrcText(const LyricsDocument& doc, const Settings&, const QString& title) {
+    QString s = lrcHeader(title);
+    for (const TimedLine& line : TimedLines(doc)) {
+        s += u'[' + LrcTime(line.begin) + u']';
+        for (const TimedSpan& span : line.spans) {
+            if (span.begin >= 0)
+                s += u'<' + LrcTime(span.begin) + u'>';
+            s += span.text;
+        }
+        if (line.endTag >= 0)
+            s += u'<' + LrcTime(line.endTag) + u'>';
+        s += u'\n';
+    }
+    return s;
+}
+
+QString AssText(const LyricsDocument& doc, const Settings& settings, const QString& title) {
+    // Points at 96 dpi against a 360-line script: about the size the preview shows.
+    const int fontSize = std::max(1, int(std::lround(settings.TextFontSize * 96.0 / 72.0)));
+    QString s = QStringLiteral("[Script Info]\n"
+                               "; Karaoke lyrics written by Utamark\n"
+                               "Title: %1\n"
+                               "ScriptType: v4.00+\n"
+                               "WrapStyle: 0\n"
+                               "ScaledBorderAndShadow: yes\n"
+                               "PlayResX: 640\n"
+                               "PlayResY: 360\n"
+                               "\n"
+                               "[V4+ Styles]\n"
+                               "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+                               "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
+                               "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                               "Alignment, MarginL, MarginR, MarginV, Encoding\n")
+                    .arg(title.isEmpty() ? QStringLiteral("Utamark") : title);
+    // Sung characters take the preview's sung colour, the rest of the line the line's colour.
+    s += QStringLiteral("Style: Default,%1,%2,%3,%4,%5,%5,0,0,0,0,100,100,0,0,1,2,0,2,20,20,24,1\n")
+             .arg(settings.TextFontName)
+             .arg(fontSize)
+             .arg(assColour(settings.ActiveColor), assColour(settings.ActiveLineColor),
+                  assColour(settings.PreviewBackColor));
+    s += QStringLiteral("\n[Events]\n"
+                        "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                        "Effect, Text\n");
+    for (const TimedLine& line : TimedLines(doc)) {
+        s += QStringLiteral("Dialogue: 0,") + AssTime(line.begin) + u',' + AssTime(line.end) +
+             QStringLiteral(",Default,,0,0,0,,");
+        for (const TimedSpan& span : line.spans) {
+            if (span.begin >= 0)
+                s += QStringLiteral("{\\kf%1}").arg((span.end - span.begin) / 10);
+            s += assText(span.text);
+        }
+        s += u'\n';
+    }
+    return s;
+}
+
+QString SrtText(const LyricsDocument& doc, const Settings&, const QString&) {
+    QString s;
+    int n = 0;
+    for (const TimedLine& line : TimedLines(doc)) {
+        s += QString::number(++n) + u'\n' + SrtTime(line.begin) + QStringLiteral(" --> ") +
+             SrtTime(line.end) + u'\n' + line.text() + QStringLiteral("\n\n");
+    }
+    return s;
+}
+
+QString VttText(const LyricsDocument& doc, const Settings&, const QString& title) {
+    QString s = QStringLiteral("WEBVTT");
+    if (!title.isEmpty())
+        s += u' ' + QString(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
+    s += QStringLiteral("\n\n");
+    int n = 0;
+    for (const TimedLine& line : TimedLines(doc)) {
+        s += QString::number(++n) + u'\n' + VttTime(line.begin) + QStringLiteral(" --> ") +
+             VttTime(line.end) + u'\n';
+        // The first tagged cell starts the cue; a timestamp must lie after the cue's start.
+        bool first = true;
+        for (const TimedSpan& span : line.spans) {
+            if (span.begin >= 0 && !first)
+                s += u'<' + VttTime(span.begin) + u'>';
+            if (span.begin >= 0)
+                first = false;
+            s += EscapeMarkup(span.text);
+        }
+        s += QStringLiteral("\n\n");
+    }
+    return s;
+}
+
+QString TtmlText(const LyricsDocument& doc, const Settings&, const QString& title) {
+    QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
+                               "xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\" "
+                               "xml:lang=\"ja\" timeBase=\"media\">\n"
+                               "  <head>\n"
+                               "    <metadata>\n"
+                               "      <ttm:title>") +
+                XmlText(title) +
+                QStringLiteral("</ttm:title>\n"
+                               "    </metadata>\n"
+                               "  </head>\n"
+                               "  <body>\n"
+                               "    <div>\n");
+    for (const TimedLine& line : TimedLines(doc)) {
+        s += QStringLiteral("      <p begin=\"%1\" end=\"%2\">")
+                 .arg(VttTime(line.begin), VttTime(line.end));
+        for (const TimedSpan& span : line.spans) {
+            if (span.begin < 0) {
+                s += XmlText(span.text);
+                continue;
+            }
+            s += QStringLiteral("<span begin=\"%1\" end=\"%2\">")
+                     .arg(VttTime(span.begin), VttTime(span.end)) +
+                 XmlText(span.text) + QStringLiteral("</span>");
+        }
+        s += QStringLiteral("</p>\n");
+    }
+    s += QStringLiteral("    </div>\n"
+                        "  </body>\n"
+                        "</tt>\n");
+    return s;
+}
+
+} // namespace utamark
