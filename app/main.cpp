@@ -3,6 +3,7 @@
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "editor/tagtools.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
 #include "files/recentfiles.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     RecentFilesMenu recentMenu(window, files, recent);
 
     Autosave autosave(window, files);
+    installTagTools(window);
 
     window.startUp();
     window.show();

@@ -59,8 +59,8 @@ public:
     void PlaceCursor();
     // Makes a cell current, moving the rows and the cursor frame.
     void goToCellAndPlace(int index);
-    // Keeps the tag-adjust dialog in step with the current cell; the dialog is not built yet.
-    void SyncAdjustDialog() {}
+    // Keeps the tag-adjust dialog in step with the current cell or the text view's selection.
+    void SyncAdjustDialog() { emit adjustDialogSyncRequested(); }
 
     void setTitleFileName(const QString& name);
 
@@ -97,6 +97,7 @@ signals:
     void seekToTagRequested(const QString& tag);
     void cellKeyDown(int key, bool autoRepeat);
     void cellWheelStep(bool towardUser);
+    void adjustDialogSyncRequested();
 
 protected:
     bool event(QEvent* event) override;

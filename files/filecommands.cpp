@@ -39,12 +39,7 @@ FileCommands::FileCommands(MainWindow& window, PlaybackController& playback)
 QString FileCommands::documentText() const {
     if (window_.activeView() == ViewMode::Text)
         return ToCrLf(window_.textBox()->text()) + QStringLiteral("\r\n");
-    // Every line, the last one too, ends with the line break of its line-end cell.
-    const LyricsDocument& doc = window_.document();
-    QString text = CellsToText(doc);
-    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
-        text += QStringLiteral("\r\n");
-    return text;
+    return CellsToFileText(window_.document());
 }
 
 bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,

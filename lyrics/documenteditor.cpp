@@ -84,6 +84,13 @@ void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColo
         endStep();
 }
 
+void DocumentEditor::setCellColor(int index, std::int32_t backColor) {
+    if (index < 1 || index > doc_.state.LastCell)
+        return;
+    doc_.obj[std::size_t(index)].BackColor = backColor;
+    emit cellsChanged(index, index);
+}
+
 void DocumentEditor::replaceText(const QString& text, const std::function<void()>& placeCursor) {
     Q_ASSERT(depth_ == 0);
     Step step{};

@@ -8,6 +8,7 @@
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "editor/tagtools.h"
 #include "editor/textview.h"
 #include "files/filecommands.h"
 
@@ -37,6 +38,7 @@ struct EditorFixture {
     std::unique_ptr<MainWindow> window;
     PlaybackController* playback = nullptr; // owned by the window
     FileCommands* files = nullptr;          // owned by the window
+    TagTools* tags = nullptr;               // owned by the window
 
     // The settings file is utamark.ini in the fixture's folder unless another path is given.
     explicit EditorFixture(QString settingsPath = QString()) {
@@ -45,6 +47,7 @@ struct EditorFixture {
         window = std::make_unique<MainWindow>(settings, doc, metrics, prompts, settingsPath);
         playback = new PlaybackController(*window, MediaPlayer::Output::Headless);
         files = new FileCommands(*window, *playback);
+        tags = &installTagTools(*window);
         window->startUp();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
