@@ -51,7 +51,6 @@ TagAdjustDialog& TagTools::adjustDialog() {
     if (!dialog_) {
         dialog_ = new TagAdjustDialog(window_);
         connect(dialog_, &TagAdjustDialog::closing, this, [this] { setTogglePressed(false); });
-        connect(dialog_, &QObject::destroyed, this, [this] { setTogglePressed(false); });
         dialog_->SyncAdjustDialog();
     }
     return *dialog_;

@@ -17,6 +17,7 @@ namespace {
 
 struct Editor : test::EditorFixture {
     void trigger(const char* name) { window->action(name)->trigger(); }
+    DocumentEditor& edits() { return window->edits(); }
     TagAdjustDialog& dialog() { return tags->adjustDialog(); }
     template <typename T> T* control(const char* name) {
         T* w = dialog().findChild<T*>(QString::fromLatin1(name));
