@@ -94,10 +94,8 @@ PlaybackController::PlaybackController(MainWindow& window, MediaPlayer::Output o
         if (player_)
             player_->setCurrentPosition(seconds);
     };
-    connect(&window_.edits(), &DocumentEditor::cellsChanged, this, [this](int first, int last) {
-        for (int i = first; i <= last; ++i)
-            window_.canvas()->cellChanged(i);
-    });
+    connect(&window_.edits(), &DocumentEditor::cellsChanged, window_.canvas(),
+            &CellCanvas::cellsChanged);
     connect(&window_, &MainWindow::cellKeyDown, this, &PlaybackController::onCellKey);
     connect(&window_, &MainWindow::cellWheelStep, this, &PlaybackController::onWheelStep);
     connect(&window_, &MainWindow::seekToTagRequested, this, &PlaybackController::SeekToTag);

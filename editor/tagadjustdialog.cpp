@@ -378,12 +378,19 @@ void TagAdjustDialog::shiftText(Scope sc, int delta) {
     rewriting_ = true;
     if (!moves.empty()) {
         // One edit of the box: its own undo takes the whole shift back at once.
-        QTextCursor c(box->document());
+        // Each line is written once, with all its tags moved: the box lays out a line per edit.
+        QTextDocument* doc = box->document();
+        QTextCursor c(doc);
         c.beginEditBlock();
-        for (const TagReplacement& m : moves) {
-            c.setPosition(int(m.position));
-            c.setPosition(int(m.position + 10), QTextCursor::KeepAnchor);
-            c.insertText(m.tag);
+        for (std::size_t k = 0; k < moves.size();) {
+            const QTextBlock block = doc->findBlock(int(moves[k].position));
+            const int at = block.position();
+            QString line = block.text();
+            for (; k < moves.size() && moves[k].position < at + block.length(); ++k)
+                line.replace(moves[k].position - at, 10, moves[k].tag);
+            c.setPosition(at);
+            c.setPosition(at + block.length() - 1, QTextCursor::KeepAnchor);
+            c.insertText(line);
         }
         c.endEditBlock();
     }
