@@ -33,7 +33,9 @@ QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')
 } // namespace
 
 TagAdjustDialog::TagAdjustDialog(MainWindow& window)
-    : QDialog(&window, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+    // A tool window of the main window stays above it; kept above every window, it would also
+    // cover the editor's own message boxes (the tag check's finding).
+    : QDialog(&window, Qt::Tool | Qt::WindowDoesNotAcceptFocus |
                            Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint),
       window_(window) {
@@ -133,7 +135,9 @@ TagAdjustDialog::TagAdjustDialog(MainWindow& window)
     layout->addWidget(frame1_);
     frame1_->hide();
     // Both groups are measured, so that the window keeps one size whichever shows.
-    frame2_->setMinimumHeight(std::max(frame1_->sizeHint().height(), frame2_->sizeHint().height()));
+    const QSize group = frame1_->sizeHint().expandedTo(frame2_->sizeHint());
+    frame1_->setMinimumSize(group);
+    frame2_->setMinimumSize(group);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     picture1_->setEnabled(false);

@@ -263,7 +263,6 @@ private slots:
         QVERIFY(button->isChecked());
         const Qt::WindowFlags flags = e.dialog().windowFlags();
         QVERIFY(flags.testFlag(Qt::Tool));
-        QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(e.dialog().windowTitle(), QStringLiteral("タイムタグ調整"));
         menu->trigger();
