@@ -6,8 +6,8 @@
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
 #include "lyrics/tagshift.h"
-#include "lyrics/writer.h"
 #include "lyrics/textcodec.h"
+#include "lyrics/writer.h"
 #include "settings/programfolders.h"
 #include "settings/settingsfile.h"
 

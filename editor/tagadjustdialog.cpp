@@ -28,16 +28,17 @@ namespace {
 // The caption under each row of three boxes, so that the row reads as a tag.
 const QString kRowCaption = QStringLiteral("[　　　:　　　:　　　]");
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
 
 } // namespace
 
 TagAdjustDialog::TagAdjustDialog(MainWindow& window)
     // A tool window of the main window stays above it; kept above every window, it would also
     // cover the editor's own message boxes (the tag check's finding).
-    : QDialog(&window, Qt::Tool | Qt::WindowDoesNotAcceptFocus |
-                           Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint),
+    : QDialog(&window, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       window_(window) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("タイムタグ調整"));
@@ -252,7 +253,9 @@ QString TagAdjustDialog::rowTag(int firstBox) const {
            adj_[firstBox + 2]->text() + u']';
 }
 
-int TagAdjustDialog::readRow(int firstBox) const { return TagToMsec(rowTag(firstBox)); }
+int TagAdjustDialog::readRow(int firstBox) const {
+    return TagToMsec(rowTag(firstBox));
+}
 
 QString TagAdjustDialog::currentTag() const {
     if (window_.activeView() == ViewMode::Text)

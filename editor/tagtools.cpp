@@ -45,7 +45,9 @@ TagTools::TagTools(MainWindow& window) : QObject(&window), window_(window) {
     });
 }
 
-TagTools::~TagTools() { delete dialog_; }
+TagTools::~TagTools() {
+    delete dialog_;
+}
 
 TagAdjustDialog& TagTools::adjustDialog() {
     if (!dialog_) {
@@ -56,7 +58,9 @@ TagAdjustDialog& TagTools::adjustDialog() {
     return *dialog_;
 }
 
-bool TagTools::adjustDialogVisible() const { return dialog_ && dialog_->isVisible(); }
+bool TagTools::adjustDialogVisible() const {
+    return dialog_ && dialog_->isVisible();
+}
 
 void TagTools::setTogglePressed(bool pressed) {
     for (const char* name : {"Toolbar1Button8", "mnuTagAdj"}) {
@@ -131,6 +135,8 @@ void TagTools::remove(TagRemoval which) {
     window_.SyncAdjustDialog();
 }
 
-TagTools& installTagTools(MainWindow& window) { return *new TagTools(window); }
+TagTools& installTagTools(MainWindow& window) {
+    return *new TagTools(window);
+}
 
 } // namespace utamark

@@ -6,10 +6,14 @@ namespace utamark {
 
 int FieldUnitMsec(int field) {
     switch (field) {
-    case 6: return 60000;
-    case 7: return 1000;
-    case 8: return 10;
-    default: return 0;
+    case 6:
+        return 60000;
+    case 7:
+        return 1000;
+    case 8:
+        return 10;
+    default:
+        return 0;
     }
 }
 
@@ -86,8 +90,7 @@ TextSpan LineSpanAt(QStringView text, qsizetype position) {
     return {start, end};
 }
 
-std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span,
-                                          std::int64_t deltaMsec) {
+std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::int64_t deltaMsec) {
     std::vector<TagReplacement> out;
     if (deltaMsec == 0)
         return out;

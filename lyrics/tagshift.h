@@ -59,7 +59,6 @@ TextSpan LineSpanAt(QStringView text, qsizetype position);
 // tags that would not change are left out. The scan goes on after each tag, so a tag typed right
 // after another one moves too. Every replacement has the length of the tag it replaces: no
 // position in the text moves.
-std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span,
-                                          std::int64_t deltaMsec);
+std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::int64_t deltaMsec);
 
 } // namespace utamark

@@ -52,10 +52,10 @@ QString MsecToTag(int msec) {
     if (msec < 0 || msec >= 100 * 60000)
         return u'[' + MsecToTimeText(msec) + u']';
     const int m = msec / 60000, s = msec % 60000 / 1000, c = msec % 1000 / 10;
-    const char16_t text[10] = {u'[',
-                               char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u':',
-                               char16_t(u'0' + s / 10), char16_t(u'0' + s % 10), u':',
-                               char16_t(u'0' + c / 10), char16_t(u'0' + c % 10), u']'};
+    const char16_t text[10] = {u'[', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10),
+                               u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10),
+                               u':', char16_t(u'0' + c / 10), char16_t(u'0' + c % 10),
+                               u']'};
     return QString(reinterpret_cast<const QChar*>(text), 10);
 }
 

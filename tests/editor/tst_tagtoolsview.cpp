@@ -37,10 +37,15 @@ struct Editor : test::EditorFixture {
             control<QScrollBar>(name)->triggerAction(up ? QAbstractSlider::SliderSingleStepSub
                                                         : QAbstractSlider::SliderSingleStepAdd);
     }
-    void scope(int option) { control<QRadioButton>(qPrintable(QStringLiteral("Option%1").arg(option)))->click(); }
+    void scope(int option) {
+        control<QRadioButton>(qPrintable(QStringLiteral("Option%1").arg(option)))->click();
+    }
     QString shiftText() { return control<QLineEdit>("Text1")->text(); }
     QString selected() const { return window->textBox()->textCursor().selectedText(); }
-    void click(int cell) { window->goToCellAndPlace(cell); window->SyncAdjustDialog(); }
+    void click(int cell) {
+        window->goToCellAndPlace(cell);
+        window->SyncAdjustDialog();
+    }
 };
 
 } // namespace
@@ -56,7 +61,8 @@ private slots:
         const auto& box = e.prompts.boxes.first();
         QCOMPARE(box.icon, PromptIcon::Critical);
         QCOMPARE(box.title, QStringLiteral("タグチェック - ミスがあります"));
-        QCOMPARE(box.text, QStringLiteral("2 行目、ブロック 5のタイムタグが直前のタグよりも値が小さいです。"));
+        QCOMPARE(box.text, QStringLiteral(
+                               "2 行目、ブロック 5のタイムタグが直前のタグよりも値が小さいです。"));
         QCOMPARE(e.doc.state.CursorIndex, 5);
         QCOMPARE(e.doc.state.CurrentLine, 2);
         QCOMPARE(e.doc.obj[5].BackColor, e.settings.ErrorTagColor);
@@ -68,7 +74,8 @@ private slots:
         e.load(QStringLiteral("[00:01:00]あ[00:01:00]い"));
         e.trigger("Toolbar1Button7");
         QCOMPARE(e.prompts.boxes.last().icon, PromptIcon::Information);
-        QCOMPARE(e.prompts.boxes.last().title, QStringLiteral("タグチェック - ミスは見つかりませんでした"));
+        QCOMPARE(e.prompts.boxes.last().title,
+                 QStringLiteral("タグチェック - ミスは見つかりませんでした"));
         QCOMPARE(e.prompts.boxes.last().text, QStringLiteral("ミスは見つかりませんでした"));
     }
 
@@ -79,14 +86,17 @@ private slots:
         const QString text = QStringLiteral("[00:02:00]ガパ\nヴ［００：０１：００］い");
         e.window->textBox()->setPlainText(text);
         e.trigger("mnuTagChk");
-        QCOMPARE(e.prompts.boxes.last().text, QStringLiteral("2 行目、ブロック 5のタイムタグが直前のタグよりも値が小さいです。"));
+        QCOMPARE(
+            e.prompts.boxes.last().text,
+            QStringLiteral("2 行目、ブロック 5のタイムタグが直前のタグよりも値が小さいです。"));
         QCOMPARE(e.selected(), QStringLiteral("［００：０１：００］"));
         QCOMPARE(e.window->activeView(), ViewMode::Text);
         QCOMPARE(e.window->textBox()->text(), text);
     }
 
     void removalAsksAndRemovesInBothViews() {
-        const QString lyrics = QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]\n[00:04:00]\nう[00:05:00]");
+        const QString lyrics =
+            QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]\n[00:04:00]\nう[00:05:00]");
         for (const bool textView : {false, true}) {
             Editor e;
             e.load(lyrics);
@@ -104,13 +114,15 @@ private slots:
 
             e.prompts.answers = {PromptAnswer::Yes};
             e.trigger("Toolbar1Button6Item2");
-            QCOMPARE(e.prompts.boxes.last().title, QStringLiteral("行頭タイムタグを残して他を除去"));
+            QCOMPARE(e.prompts.boxes.last().title,
+                     QStringLiteral("行頭タイムタグを残して他を除去"));
             QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | い | ↓ | [00:04:00]↓ | う | ↓"));
             QVERIFY(e.edits().isModified());
             if (textView) {
                 QCOMPARE(e.window->activeView(), ViewMode::Text);
                 QVERIFY(e.window->textBox()->isVisible());
-                QCOMPARE(e.window->textBox()->text(), QStringLiteral("[00:01:00]あい\n[00:04:00]\nう"));
+                QCOMPARE(e.window->textBox()->text(),
+                         QStringLiteral("[00:01:00]あい\n[00:04:00]\nう"));
             }
             e.prompts.answers = {PromptAnswer::Yes};
             e.trigger("Toolbar1Button6");
@@ -137,16 +149,22 @@ private slots:
         QCOMPARE(e.shiftText(), QStringLiteral("30"));
         QCOMPARE(e.row(3), QStringLiteral("[00:02:03]"));
         // The lyric "↓" in the middle does not end the line; the line-end tag moves with it.
-        QCOMPARE(e.cells(), QStringLiteral("[00:01:03]あ | [00:02:03]い | ↓ | う | [00:03:03]↓ | [00:04:00]え | ↓"));
+        QCOMPARE(e.cells(),
+                 QStringLiteral(
+                     "[00:01:03]あ | [00:02:03]い | ↓ | う | [00:03:03]↓ | [00:04:00]え | ↓"));
         QVERIFY(e.edits().isModified());
         e.spin("VScroll2", false, 3);
-        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | [00:02:00]い | ↓ | う | [00:03:00]↓ | [00:04:00]え | ↓"));
+        QCOMPARE(e.cells(),
+                 QStringLiteral(
+                     "[00:01:00]あ | [00:02:00]い | ↓ | う | [00:03:00]↓ | [00:04:00]え | ↓"));
         for (int i : {1, 2, 5})
             QCOMPARE(e.doc.obj[i].BackColor, e.doc.layout().NewTagColor);
         QCOMPARE(e.doc.obj[4].BackColor, e.doc.layout().NoTagColor);
         // Each step is one undo step.
         e.edits().undo();
-        QCOMPARE(e.cells(), QStringLiteral("[00:01:01]あ | [00:02:01]い | ↓ | う | [00:03:01]↓ | [00:04:00]え | ↓"));
+        QCOMPARE(e.cells(),
+                 QStringLiteral(
+                     "[00:01:01]あ | [00:02:01]い | ↓ | う | [00:03:01]↓ | [00:04:00]え | ↓"));
     }
 
     void guardsStopTheShiftAtBothEndsOfTheRange() {
@@ -249,7 +267,8 @@ private slots:
         QCOMPARE(e.window->textBox()->text(), before);
         // The shift counts as an edit of the text, taken in as the cells on leaving.
         e.window->selectView(ViewMode::Standard);
-        QCOMPARE(e.cells(), QStringLiteral("[00:01:04]あ | [00:02:04]い | ↓ | [00:02:99]う | [00:03:99]↓"));
+        QCOMPARE(e.cells(),
+                 QStringLiteral("[00:01:04]あ | [00:02:04]い | ↓ | [00:02:99]う | [00:03:99]↓"));
         QVERIFY(e.edits().isModified());
     }
 
@@ -280,6 +299,20 @@ private slots:
         e.window->textBox()->adjustTagRequested();
         QVERIFY(e.tags->adjustDialogVisible());
         QVERIFY(button->isChecked());
+    }
+    // On a desktop the dialog shows beside the editor without taking the keyboard: the keys of
+    // tag entry still reach the cells.
+    void dialogLeavesTheKeyboardWithTheCells() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い"));
+        QTRY_COMPARE(QApplication::activeWindow(), e.window.get());
+        e.trigger("mnuTagAdj");
+        QVERIFY(QTest::qWaitForWindowExposed(&e.dialog()));
+        QTest::qWait(200);
+        QCOMPARE(QApplication::activeWindow(), e.window.get());
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Right);
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QCOMPARE(e.row(0), QStringLiteral("[00:02:00]"));
     }
 };
 

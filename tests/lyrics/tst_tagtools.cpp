@@ -58,10 +58,13 @@ private slots:
 
     void removalQuestionsAreWordedAsAlways() {
         QCOMPARE(RemovalQuestionFor(TagRemoval::All).text,
-                 QStringLiteral("すべてのタイムタグの除去すると元に戻せません。すべてのタイムタグの除去を除去しますか？"));
-        QCOMPARE(RemovalQuestionFor(TagRemoval::All).title, QStringLiteral("すべてのタイムタグを除去"));
+                 QStringLiteral("すべてのタイムタグの除去すると元に戻せません。すべてのタイムタグの"
+                                "除去を除去しますか？"));
+        QCOMPARE(RemovalQuestionFor(TagRemoval::All).title,
+                 QStringLiteral("すべてのタイムタグを除去"));
         QCOMPARE(RemovalQuestionFor(TagRemoval::Inner).text,
-                 QStringLiteral("行頭タイムタグタグを残して他を除去すると元に戻せません。他のタイムタグを除去しますか？"));
+                 QStringLiteral("行頭タイムタグタグを残して他を除去すると元に戻せません。他のタイム"
+                                "タグを除去しますか？"));
         QCOMPARE(RemovalQuestionFor(TagRemoval::Inner).title,
                  QStringLiteral("行頭タイムタグを残して他を除去"));
     }
@@ -104,7 +107,8 @@ private slots:
     }
 
     void lineCellsRunToTheLineEndOrTheLastCell() {
-        // A "↓" typed in the lyrics does not end the line; the last line has no line break after it.
+        // A "↓" typed in the lyrics does not end the line; the last line has no line break after
+        // it.
         test::Doc d(QStringLiteral("あ↓い\r\nう\r\n\r\nえお"));
         QCOMPARE(d.cells(), QStringLiteral("あ | ↓ | い | ↓ | う | ↓ | ↓ | え | お | ↓"));
         QCOMPARE(LineCellsAt(d.doc, 2), (CellRange{1, 4}));
@@ -178,8 +182,9 @@ private slots:
         const TextSpan line2 = LineSpanAt(text, text.indexOf(u'う'));
         QCOMPARE(text.mid(line2.start, line2.end - line2.start),
                  QStringLiteral("[00:03:00]う[0:1:00]"));
-        QCOMPARE(apply(line2, 500), QStringLiteral("[00:01:00]あ[00:02:00]い\n[00:03:50]う[0:1:00]\n"
-                                                   "[00:00:05]え[00:01:00][00:02:00]"));
+        QCOMPARE(apply(line2, 500),
+                 QStringLiteral("[00:01:00]あ[00:02:00]い\n[00:03:50]う[0:1:00]\n"
+                                "[00:00:05]え[00:01:00][00:02:00]"));
         QCOMPARE(apply({0, text.size()}, -100),
                  QStringLiteral("[00:00:90]あ[00:01:90]い\n[00:02:90]う[0:1:00]\n"
                                 "[00:00:00]え[00:00:90][00:01:90]"));
