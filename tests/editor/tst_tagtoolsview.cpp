@@ -303,6 +303,9 @@ private slots:
     // On a desktop the dialog shows beside the editor without taking the keyboard: the keys of
     // tag entry still reach the cells.
     void dialogLeavesTheKeyboardWithTheCells() {
+        // The offscreen platform activates every window it shows, whatever the window asks.
+        if (QGuiApplication::platformName() != u"xcb")
+            QSKIP("activation is decided by a window manager");
         Editor e;
         e.load(QStringLiteral("[00:01:00]あ[00:02:00]い"));
         QTRY_COMPARE(QApplication::activeWindow(), e.window.get());
