@@ -7,7 +7,9 @@
 #include "files/recentfiles.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
+#include "lyrics/tagshift.h"
 #include "lyrics/textcodec.h"
+#include "lyrics/writer.h"
 #include "settings/programfolders.h"
 #include "settings/settingsfile.h"
 
@@ -25,6 +27,7 @@ int usage() {
     print(stderr, QStringLiteral("usage: utamark-cli cells FILE\n"
                                  "       utamark-cli check FILE\n"
                                  "       utamark-cli sami IN OUT [--title TITLE]\n"
+                                 "       utamark-cli shift IN OUT --ms N [--line L]\n"
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
                                  "       utamark-cli onsets MEDIA\n") +
@@ -69,6 +72,63 @@ int sami(const QString& in, const QString& out, const QString& title) {
     return exportFile(QStringLiteral("sami"), in, out, title);
 }
 
+int failWith(const QString& message) {
+    print(stderr, message + u'\n');
+    return 2;
+}
+
+// Moves every tag (or every tag of one line) by N milliseconds and writes the document as the
+// editor's overwrite save writes it: in the encoding it was read in, lines ended by CR LF.
+int shift(const QString& in, const QString& out, const QStringList& options) {
+    std::optional<int> ms;
+    std::optional<int> line;
+    for (qsizetype i = 0; i < options.size(); i += 2) {
+        if (i + 1 >= options.size())
+            return usage();
+        bool ok = false;
+        const int value = options[i + 1].toInt(&ok);
+        if (options[i] == u"--ms" && !ms) {
+            if (!ok)
+                return failWith(QStringLiteral("--ms: not a whole number of milliseconds: ") +
+                                options[i + 1]);
+            ms = value;
+        } else if (options[i] == u"--line" && !line) {
+            if (!ok)
+                return failWith(QStringLiteral("--line: not a line number: ") + options[i + 1]);
+            line = value;
+        } else {
+            return usage();
+        }
+    }
+    if (!ms)
+        return usage();
+    const Settings settings = loadSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    const LoadResult r = LoadLyrics(doc, in);
+    if (r.status != FileStatus::Ok)
+        return cannotRead(in, r.status, r.error);
+    CellRange range{1, doc.state.LastCell};
+    if (line) {
+        const std::optional<CellRange> cells = LineCells(doc, *line);
+        if (!cells)
+            return failWith(in + QStringLiteral(": there is no line %1 (the document has %2)")
+                                     .arg(*line)
+                                     .arg(doc.state.LineCount));
+        range = *cells;
+    }
+    DocumentEditor edits(doc);
+    ShiftCellTags(edits, range, *ms, false);
+    const TextFileWrite w = WriteTextFile(out, CellsToFileText(doc), doc.encoding);
+    if (!w.unencodable.isEmpty())
+        return failWith(out + QStringLiteral(": not written, the encoding cannot hold: ") +
+                        w.unencodable + QStringLiteral(" (") + codePoints(w.unencodable) +
+                        QStringLiteral(")"));
+    if (!w.ok)
+        return failWith(out + QStringLiteral(": ") + w.error);
+    return 0;
+}
+
 // Where this copy keeps its files: beside itself in a build folder, in the user's folders and
 // <prefix>/share/utamark when installed.
 int paths() {
@@ -92,6 +152,8 @@ int main(int argc, char** argv) {
     }
     if (const int code = formatsCommand(args); code >= 0)
         return code;
+    if (args.size() >= 6 && args[1] == u"shift")
+        return shift(args[2], args[3], args.mid(4));
     if (args.size() == 2 && args[1] == u"paths")
         return paths();
     if (args.size() != 3)

@@ -2,6 +2,7 @@
 
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "editor/tagtools.h"
 #include "editor/viewswitcher.h"
 #include "editor/waveformsetup.h"
 #include "files/autosave.h"
@@ -40,12 +41,14 @@ void EditorContext::buildWindow(const Options& options) {
                                                        *views_, commands, options.settingsPath});
     playback_ = new PlaybackController(*parts_, options.output);
     files_ = new FileCommands(*parts_, *playback_);
+    tags_ = &installTagTools(*parts_);
 }
 
 void EditorContext::registerCommands() {
     views_->registerCommands(commands);
     playback_->registerCommands(commands);
     files_->registerCommands(commands);
+    tags_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that
@@ -64,6 +67,11 @@ void EditorContext::bindCommands() {
         {"mnuPreView", "mnuPreView"},         {"mnuPlayBack", "mnuPlayBack"},
         {"mnuPause", "mnuPause"},             {"mnuStop", "mnuStop"},
         {"mnuRewind", "mnuRewind"},           {"mnuFwind", "mnuFwind"},
+        {"mnuTagChk", "mnuTagChk"},           {"Toolbar1Button7", "mnuTagChk"},
+        {"AllDelTag", "AllDelTag"},           {"Toolbar1Button6", "AllDelTag"},
+        {"Toolbar1Button6Item1", "AllDelTag"}, {"DelNotHeadTag", "DelNotHeadTag"},
+        {"Toolbar1Button6Item2", "DelNotHeadTag"}, {"mnuTagAdj", "mnuTagAdj"},
+        {"Toolbar1Button8", "mnuTagAdj"},
     };
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));

@@ -28,6 +28,7 @@ class Prompts;
 class QtPrompts;
 class RecentFiles;
 class RecentFilesMenu;
+class TagTools;
 class ViewSwitcher;
 class WaveformSetup;
 
@@ -67,6 +68,7 @@ public:
     Autosave* autosave() { return autosave_; }
     RecentFilesMenu* recentMenu() { return recentMenu_; }
     WaveformSetup* waveform() { return waveform_; }
+    TagTools& tags() { return *tags_; }
     EditorParts& parts() { return *parts_; }
 
 private:
@@ -84,6 +86,7 @@ private:
     ViewSwitcher* views_ = nullptr;
     PlaybackController* playback_ = nullptr;
     FileCommands* files_ = nullptr;
+    TagTools* tags_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;

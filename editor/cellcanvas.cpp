@@ -76,6 +76,24 @@ QRect CellCanvas::cellRect(int index) const {
 
 void CellCanvas::cellChanged(int index) { update(cellRect(index)); }
 
+void CellCanvas::cellsChanged(int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, doc_.state.LastCell);
+    if (first > last)
+        return;
+    if (first == last) {
+        cellChanged(first);
+        return;
+    }
+    // The rows from the first to the last cell, across the width; the clip cuts them to what
+    // shows, so a shift of every tag costs one update, not one per cell.
+    const Cell& a = doc_.obj[std::size_t(first)];
+    const Cell& b = doc_.obj[std::size_t(last)];
+    const QRect rows(0, a.Top, width(), b.Top + b.Height - a.Top);
+    const QRect seen = visibleRegion().boundingRect();
+    update(rows.intersected(seen));
+}
+
 int CellCanvas::cellAt(QPoint point) const {
     const int pitch = std::max(1, doc_.RowPitch());
     if (point.y() < 0)

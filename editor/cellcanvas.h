@@ -36,6 +36,9 @@ public:
     void documentChanged();
     // One cell's look changed (its tag colour, say): repaint just that cell.
     void cellChanged(int index);
+    // Cells first..last changed their look: repaints the part of them that can be seen, at once,
+    // however many they are.
+    void cellsChanged(int first, int last);
 
     QRect cellRect(int index) const;
     // The cell under a point of the canvas, or 0.

@@ -91,6 +91,7 @@ signals:
     void activated();
     void cellKeyDown(int key, bool autoRepeat);
     void cellWheelStep(bool towardUser);
+    void adjustDialogSyncRequested();
 
 protected:
     bool event(QEvent* event) override;

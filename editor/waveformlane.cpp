@@ -117,7 +117,7 @@ void WaveformLane::paintWave(QPainter& p, const TimeSpan& s) const {
 }
 
 void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s) const {
-    const CellRange line = LineCells(doc_, doc_.state.CursorIndex);
+    const LaneCells line = LaneLineCells(doc_, doc_.state.CursorIndex);
     for (int i = line.first; i <= line.last; ++i) {
         if (!hasTag(doc_, i) && i != dragCell_)
             continue;
@@ -134,7 +134,7 @@ void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s) const {
 }
 
 int WaveformLane::markerAt(int x) const {
-    const CellRange line = LineCells(doc_, doc_.state.CursorIndex);
+    const LaneCells line = LaneLineCells(doc_, doc_.state.CursorIndex);
     int best = 0;
     int bestDistance = kGrabReach + 1;
     for (int i = line.first; i <= line.last; ++i) {

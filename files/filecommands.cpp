@@ -43,12 +43,7 @@ void FileCommands::registerCommands(CommandTable& commands) {
 QString FileCommands::documentText() const {
     if (parts_.views.activeView() == ViewMode::Text)
         return ToCrLf(window_.textBox()->text()) + QStringLiteral("\r\n");
-    // Every line, the last one too, ends with the line break of its line-end cell.
-    const LyricsDocument& doc = parts_.doc;
-    QString text = CellsToText(doc);
-    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
-        text += QStringLiteral("\r\n");
-    return text;
+    return CellsToFileText(parts_.doc);
 }
 
 bool FileCommands::writeText(const QString& path, const QString& text, TextEncoding& encoding,

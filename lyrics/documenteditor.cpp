@@ -17,9 +17,9 @@ std::int32_t DocumentEditor::encodeTag(const QString& tag) {
         return -1;
     // Nearly every tag is canonical, and a number is all it needs; the rare other ones keep
     // their text so that undo gives back exactly what the file said.
-    const int ms = TagToMsec(tag);
-    if (IsTimeTag(tag) && MsecToTag(ms) == tag)
-        return ms;
+    // A well-formed tag reads back from its milliseconds exactly when its seconds are below 60.
+    if (IsTimeTag(tag) && tag[4] < u'6')
+        return TagToMsec(tag);
     oddTags_.push_back(tag);
     return -2 - std::int32_t(oddTags_.size() - 1);
 }
@@ -82,6 +82,13 @@ void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColo
     lastChanged_ = std::max(lastChanged_, index);
     if (own)
         endStep();
+}
+
+void DocumentEditor::setCellColor(int index, std::int32_t backColor) {
+    if (index < 1 || index > doc_.state.LastCell)
+        return;
+    doc_.obj[std::size_t(index)].BackColor = backColor;
+    emit cellsChanged(index, index);
 }
 
 void DocumentEditor::replaceText(const QString& text, const std::function<void()>& placeCursor) {

@@ -38,6 +38,11 @@ public:
     // Sets a cell's tag ("" for none) and colour. Outside a step it is a step of its own.
     void setTag(int index, const QString& tag, std::int32_t backColor);
 
+    // Colours a cell to show something about it (the tag check's finding). The colour is no
+    // change of the document: no undo step, `Modified` stays; the next rebuild of the cells
+    // drops it.
+    void setCellColor(int index, std::int32_t backColor);
+
     // Rebuilds the cells from text (as a file holding it would read) as one undoable step;
     // `placeCursor` then moves the current cell, which the step remembers. No step is recorded
     // when the text reads as the document already is.

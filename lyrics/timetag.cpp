@@ -46,7 +46,18 @@ QString MsecToTimeText(std::int64_t msec) {
     return twoDigits(minutes) + u':' + twoDigits(rest / 1000) + u':' + twoDigits(rest % 1000 / 10);
 }
 
-QString MsecToTag(int msec) { return u'[' + MsecToTimeText(msec) + u']'; }
+QString MsecToTag(int msec) {
+    // Every stored tag passes here, thousands at a time in a shift: one allocation for the
+    // usual two-digit minutes.
+    if (msec < 0 || msec >= 100 * 60000)
+        return u'[' + MsecToTimeText(msec) + u']';
+    const int m = msec / 60000, s = msec % 60000 / 1000, c = msec % 1000 / 10;
+    const char16_t text[10] = {u'[', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10),
+                               u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10),
+                               u':', char16_t(u'0' + c / 10), char16_t(u'0' + c % 10),
+                               u']'};
+    return QString(reinterpret_cast<const QChar*>(text), 10);
+}
 
 bool IsTimeTag(QStringView t) {
     return t.size() == 10 && t[0] == u'[' && isDigit(t[1]) && isDigit(t[2]) && t[3] == u':' &&

@@ -33,4 +33,11 @@ QString CellsToText(const LyricsDocument& doc) {
     return s;
 }
 
+QString CellsToFileText(const LyricsDocument& doc) {
+    QString text = CellsToText(doc);
+    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
+        text += QStringLiteral("\r\n");
+    return text;
+}
+
 } // namespace utamark

@@ -10,4 +10,8 @@ namespace utamark {
 
 QString CellsToText(const LyricsDocument& doc);
 
+// The text a save of the cells writes: every line, the last one too, ends with the line break
+// of its line-end cell.
+QString CellsToFileText(const LyricsDocument& doc);
+
 } // namespace utamark

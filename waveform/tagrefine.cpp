@@ -67,10 +67,10 @@ std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Wave
     return best;
 }
 
-CellRange LineCells(const LyricsDocument& doc, int cell) {
+LaneCells LaneLineCells(const LyricsDocument& doc, int cell) {
     if (cell < 1 || cell > doc.state.LastCell)
         return {};
-    CellRange r{cell, cell};
+    LaneCells r{cell, cell};
     while (r.first > 1 && !doc.isLineEndCaption(r.first - 1))
         --r.first;
     while (r.last < doc.state.LastCell && !doc.isLineEndCaption(r.last))
@@ -79,7 +79,7 @@ CellRange LineCells(const LyricsDocument& doc, int cell) {
 }
 
 TimeSpan LaneSpanFor(const LyricsDocument& doc, int cell) {
-    const CellRange line = LineCells(doc, cell);
+    const LaneCells line = LaneLineCells(doc, cell);
     int lo = -1;
     int hi = -1;
     for (int i = line.first; i <= line.last; ++i)

@@ -32,11 +32,11 @@ std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Wave
                                  int mediaMs);
 
 // The cells of the line that holds `cell`, line-end cell included.
-struct CellRange {
+struct LaneCells {
     int first = 0;
     int last = -1;
 };
-CellRange LineCells(const LyricsDocument& doc, int cell);
+LaneCells LaneLineCells(const LyricsDocument& doc, int cell);
 
 // The time the lane shows for a line: its tags with a second each side, at least 4 s. A line
 // without tags shows the 4 s after the last tag before it (or from 0).

@@ -10,6 +10,7 @@
 #include "editor/viewswitcher.h"
 #include "ui/fonts.h"
 #include "editor/playback.h"
+#include "editor/tagtools.h"
 #include "editor/textview.h"
 #include "files/filecommands.h"
 
@@ -41,6 +42,7 @@ struct EditorFixture {
     ViewSwitcher* views;         // owned by the window
     PlaybackController* playback; // owned by the window
     FileCommands* files;          // owned by the window
+    TagTools* tags;               // owned by the window
 
     // The settings file is utamark.ini in the fixture's folder unless another path is given.
     // No recovery copies and no recent-files list: tests that want them make their own.
@@ -50,7 +52,7 @@ struct EditorFixture {
               MediaPlayer::Output::Headless, &prompts, QString(), QString()})),
           settings(context->settings), metrics(context->metrics), doc(context->doc),
           window(&context->window()), views(&context->views()), playback(&context->playback()),
-          files(&context->files()) {
+          files(&context->files()), tags(&context->tags()) {
         context->startUp();
         window->show();
         if (!QTest::qWaitForWindowExposed(window))

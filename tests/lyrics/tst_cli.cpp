@@ -80,6 +80,72 @@ private slots:
             QCOMPARE(r.err, path + QStringLiteral(": 通常のファイルではありません（パイプやデバイスは開けません）。\n"));
         }
     }
+    void shiftWritesTheDocumentMoved_data() {
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QByteArray>("out");
+        // "あ" and "い" in code page 932; the file is written back in it, lines ended by CR LF.
+        const QByteArray doc = "[00:01:00]\x82\xa0[00:02:00]\n\x82\xa2\n[00:00:20]b[00:03:00]";
+        QTest::newRow("every tag, clamped at zero")
+            << doc << QStringList{"--ms", "-500"}
+            << QByteArray("[00:00:50]\x82\xa0[00:01:50]\r\n\x82\xa2\r\n[00:00:00]b[00:02:50]\r\n");
+        QTest::newRow("line 1 with its line end")
+            << doc << QStringList{"--ms", "1000"}
+            << QByteArray("[00:02:00]\x82\xa0[00:03:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n");
+        QTest::newRow("the last line, options in any order")
+            << doc << QStringList{"--line", "3", "--ms", "+30"}
+            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:23]b[00:03:03]\r\n");
+        QTest::newRow("an untagged line stays untagged")
+            << doc << QStringList{"--ms", "990", "--line", "2"}
+            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n");
+        QTest::newRow("UTF-8 stays UTF-8, clamped at the top")
+            << QByteArray("\xef\xbb\xbf[99:59:90]\xe3\x81\x82") << QStringList{"--ms", "1000"}
+            << QByteArray("\xef\xbb\xbf[99:59:99]\xe3\x81\x82\r\n");
+    }
+    void shiftWritesTheDocumentMoved() {
+        QFETCH(QByteArray, in);
+        QFETCH(QStringList, options);
+        QFETCH(QByteArray, out);
+        if (QByteArray(QTest::currentDataTag()) == "line 1 with its line end")
+            options << "--line" << "1";
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.kra");
+        const Run r = cli(QStringList{"shift", writeFile(dir, "in.kra", in), target} + options);
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), out);
+    }
+
+    void shiftRefusesWhatItCannotDo_data() {
+        QTest::addColumn<QStringList>("args"); // IN is "in", OUT is "out" in the test folder
+        QTest::addColumn<QString>("err");
+        QTest::newRow("missing input") << QStringList{"missing", "out", "--ms", "10"}
+                                       << "ファイルが存在しないか";
+        QTest::newRow("output in a missing folder")
+            << QStringList{"in", "no/such/out", "--ms", "10"} << "no/such/out: ";
+        QTest::newRow("bad N") << QStringList{"in", "out", "--ms", "1.5"} << "--ms: ";
+        QTest::newRow("N too large for a number") << QStringList{"in", "out", "--ms", "99999999999"}
+                                                   << "--ms: ";
+        QTest::newRow("no such line") << QStringList{"in", "out", "--ms", "10", "--line", "3"}
+                                      << "there is no line 3";
+        QTest::newRow("line 0") << QStringList{"in", "out", "--ms", "10", "--line", "0"}
+                                << "there is no line 0";
+        QTest::newRow("no N") << QStringList{"in", "out", "--line", "1"} << "usage:";
+    }
+    void shiftRefusesWhatItCannotDo() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        writeFile(dir, "in", "[00:01:00]a\r\nb");
+        for (int i = 0; i < 2; ++i)
+            args[i] = dir.filePath(args[i]);
+        const Run r = cli(QStringList{"shift"} + args);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(err), qPrintable(r.err));
+        QVERIFY(!QFile::exists(dir.filePath("out")));
+    }
 };
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -89,7 +89,7 @@ private slots:
     void spanCoversTheLineWithAMargin() {
         Doc d(QStringLiteral("[00:10:00]あ[00:13:00]い\nう[00:20:00]え\nお\n"));
         // Line 1 is cells 1..3 (with its line end).
-        const CellRange line = LineCells(d.doc, 2);
+        const LaneCells line = LaneLineCells(d.doc, 2);
         QCOMPARE(line.first, 1);
         QCOMPARE(line.last, 3);
         TimeSpan s = LaneSpanFor(d.doc, 1);

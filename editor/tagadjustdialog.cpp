@@ -1,0 +1,422 @@
+#include "editor/tagadjustdialog.h"
+
+#include "editor/mainwindow.h"
+#include "editor/textview.h"
+#include "lyrics/tagshift.h"
+#include "lyrics/timetag.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace utamark {
+
+namespace {
+
+// The caption under each row of three boxes, so that the row reads as a tag.
+const QString kRowCaption = QStringLiteral("[　　　:　　　:　　　]");
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+} // namespace
+
+TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
+    // A tool window of the main window stays above it; kept above every window, it would also
+    // cover the editor's own message boxes (the tag check's finding).
+    : QDialog(&parts.window, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      parts_(parts), window_(parts.window) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("タイムタグ調整"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    const QString options[3] = {QStringLiteral("現在選択中のタイムタグ"),
+                                QStringLiteral("現在の行のタイムタグ"),
+                                QStringLiteral("すべてのタイムタグ")};
+    for (int i = 0; i < 3; ++i) {
+        option_[i] = new QRadioButton(options[i], this);
+        option_[i]->setObjectName(QStringLiteral("Option%1").arg(i + 1));
+        option_[i]->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(option_[i]);
+        connect(option_[i], &QRadioButton::clicked, this,
+                [this, i] { onScope(static_cast<Scope>(i)); });
+    }
+    option_[0]->setChecked(true);
+
+    label2_ = new QLabel(QStringLiteral("選択中のタイムタグ："), this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    layout->addWidget(label2_);
+    auto* baseRow = new QHBoxLayout;
+    picture1_ = makeRow("Picture1", 0);
+    picture1_->installEventFilter(this);
+    baseRow->addWidget(picture1_);
+    command1_ = new QToolButton(this);
+    command1_->setObjectName(QStringLiteral("Command1"));
+    command1_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    command1_->setIconSize(QSize(16, 16));
+    command1_->setFocusPolicy(Qt::NoFocus);
+    connect(command1_, &QToolButton::clicked, this, &TagAdjustDialog::reset);
+    baseRow->addWidget(command1_);
+    baseRow->addStretch();
+    layout->addLayout(baseRow);
+
+    // The single-tag group and the shift group take the same place; one of them shows.
+    frame2_ = new QFrame(this);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    auto* single = new QVBoxLayout(frame2_);
+    single->setContentsMargins(0, 0, 0, 0);
+    auto* label8 = new QLabel(QStringLiteral("変更後のタイムタグ："), frame2_);
+    label8->setObjectName(QStringLiteral("Label8"));
+    single->addWidget(label8);
+    auto* singleRow = new QHBoxLayout;
+    singleRow->addWidget(makeRow("Picture3", 6));
+    vscroll1_ = new QScrollBar(Qt::Vertical, frame2_);
+    vscroll1_->setObjectName(QStringLiteral("VScroll1"));
+    vscroll1_->setRange(0, 2);
+    vscroll1_->setSingleStep(1);
+    vscroll1_->setPageStep(1);
+    vscroll1_->setValue(1);
+    vscroll1_->setFixedHeight(36);
+    vscroll1_->setFocusPolicy(Qt::NoFocus);
+    connect(vscroll1_, &QScrollBar::valueChanged, this, &TagAdjustDialog::onUnitSpin);
+    singleRow->addWidget(vscroll1_);
+    singleRow->addStretch();
+    single->addLayout(singleRow);
+    layout->addWidget(frame2_);
+
+    frame1_ = new QFrame(this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    auto* shift = new QVBoxLayout(frame1_);
+    shift->setContentsMargins(0, 0, 0, 0);
+    auto* label4 = new QLabel(QStringLiteral("変更後のタイムタグ："), frame1_);
+    label4->setObjectName(QStringLiteral("Label4"));
+    shift->addWidget(label4);
+    shift->addWidget(makeRow("Picture2", 3));
+    auto* amountRow = new QHBoxLayout;
+    auto* label5 = new QLabel(QStringLiteral("シフト量[msec]："), frame1_);
+    label5->setObjectName(QStringLiteral("Label5"));
+    amountRow->addWidget(label5);
+    text1_ = new QLineEdit(QStringLiteral("0"), frame1_);
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setReadOnly(true);
+    text1_->setAlignment(Qt::AlignRight);
+    text1_->setFixedWidth(60);
+    text1_->setFocusPolicy(Qt::NoFocus);
+    connect(text1_, &QLineEdit::textChanged, this, &TagAdjustDialog::shiftComputation);
+    amountRow->addWidget(text1_);
+    vscroll2_ = new QScrollBar(Qt::Vertical, frame1_);
+    vscroll2_->setObjectName(QStringLiteral("VScroll2"));
+    vscroll2_->setRange(0, 2000);
+    vscroll2_->setSingleStep(10);
+    vscroll2_->setPageStep(10);
+    vscroll2_->setValue(1000);
+    vscroll2_->setFixedHeight(36);
+    vscroll2_->setFocusPolicy(Qt::NoFocus);
+    connect(vscroll2_, &QScrollBar::valueChanged, this, &TagAdjustDialog::onShiftSpin);
+    amountRow->addWidget(vscroll2_);
+    amountRow->addStretch();
+    shift->addLayout(amountRow);
+    layout->addWidget(frame1_);
+    frame1_->hide();
+    // Both groups are measured, so that the window keeps one size whichever shows.
+    const QSize group = frame1_->sizeHint().expandedTo(frame2_->sizeHint());
+    frame1_->setMinimumSize(group);
+    frame2_->setMinimumSize(group);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    picture1_->setEnabled(false);
+    selectBox(SelectedField);
+}
+
+QWidget* TagAdjustDialog::makeRow(const char* name, int firstBox) {
+    auto* row = new QWidget(this);
+    row->setObjectName(QString::fromLatin1(name));
+    auto* caption = new QLabel(kRowCaption, row);
+    const QFontMetrics fm(caption->font());
+    caption->adjustSize();
+    const int box = fm.horizontalAdvance(QStringLiteral("00")) + 8;
+    const int gap = fm.horizontalAdvance(QStringLiteral("　　　"));
+    int x = fm.horizontalAdvance(QStringLiteral("["));
+    const int height = fm.height() + 6;
+    row->setFixedSize(caption->sizeHint().width(), height);
+    caption->move(0, (height - caption->sizeHint().height()) / 2);
+    for (int k = 0; k < 3; ++k) {
+        const int i = firstBox + k;
+        auto* e = new QLineEdit(QStringLiteral("00"), row);
+        e->setObjectName(QStringLiteral("adj%1").arg(i));
+        e->setReadOnly(true);
+        e->setMaxLength(2);
+        e->setAlignment(Qt::AlignRight);
+        e->setFrame(false);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setGeometry(x + (gap - box) / 2, 0, box, height);
+        e->installEventFilter(this);
+        adj_[i] = e;
+        x += gap + fm.horizontalAdvance(u':');
+    }
+    return row;
+}
+
+TagAdjustDialog::Scope TagAdjustDialog::scope() const {
+    return option_[2]->isChecked()   ? Scope::All
+           : option_[1]->isChecked() ? Scope::Line
+                                     : Scope::Single;
+}
+
+void TagAdjustDialog::showBesideEditor() {
+    if (!placed_) {
+        placed_ = true;
+        adjustSize();
+        const QRect main = window_.frameGeometry();
+        QPoint at(main.right() - width() - 24, main.top() + 120);
+        if (const QScreen* s = window_.screen()) {
+            const QRect free = s->availableGeometry();
+            at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() - width())));
+            at.setY(std::clamp(at.y(), free.top(), std::max(free.top(), free.bottom() - height())));
+        }
+        move(at);
+    }
+    show();
+    raise();
+}
+
+void TagAdjustDialog::closeEvent(QCloseEvent* event) {
+    emit closing();
+    QDialog::closeEvent(event);
+}
+
+// The text view keeps the keyboard: pointing at the base row or clicking the dialog hands it back.
+bool TagAdjustDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == picture1_ && event->type() == QEvent::Enter)
+        focusTextView();
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int i = 6; i <= 8; ++i) {
+            if (watched == adj_[i]) {
+                SelectedField = i;
+                selectBox(i);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TagAdjustDialog::mousePressEvent(QMouseEvent* event) {
+    QDialog::mousePressEvent(event);
+    focusTextView();
+}
+
+void TagAdjustDialog::focusTextView() {
+    if (parts_.views.activeView() == ViewMode::Text)
+        window_.textBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void TagAdjustDialog::selectBox(int index) {
+    for (int i = 6; i <= 8; ++i)
+        adj_[i]->deselect();
+    if (index >= 0 && index < 9)
+        adj_[index]->setSelection(0, 2);
+}
+
+void TagAdjustDialog::setControlsEnabled(bool enabled) {
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->setEnabled(enabled);
+    picture1_->setEnabled(false);
+}
+
+void TagAdjustDialog::fillRow(int firstBox, int msec) {
+    const int t = ClampTagMsec(msec);
+    adj_[firstBox]->setText(twoDigits(t / 60000));
+    adj_[firstBox + 1]->setText(twoDigits((t % 60000) / 1000));
+    adj_[firstBox + 2]->setText(twoDigits((t % 60000 % 1000) / 10));
+}
+
+QString TagAdjustDialog::rowTag(int firstBox) const {
+    return u'[' + adj_[firstBox]->text() + u':' + adj_[firstBox + 1]->text() + u':' +
+           adj_[firstBox + 2]->text() + u']';
+}
+
+int TagAdjustDialog::readRow(int firstBox) const {
+    return TagToMsec(rowTag(firstBox));
+}
+
+QString TagAdjustDialog::currentTag() const {
+    if (parts_.views.activeView() == ViewMode::Text)
+        return window_.textBox()->textCursor().selectedText();
+    const LyricsDocument& doc = parts_.doc;
+    const int c = doc.state.CursorIndex;
+    return c >= 1 && c <= doc.state.LastCell ? doc.obj[std::size_t(c)].ToolTipText : QString();
+}
+
+void TagAdjustDialog::SyncAdjustDialog() {
+    if (parts_.views.activeView() == ViewMode::Preview || rewriting_)
+        return;
+    const QString tag = currentTag();
+    if (!IsTimeTag(tag)) {
+        setControlsEnabled(false);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        adj_[k]->setText(tag.mid(1 + 3 * k, 2));
+        adj_[6 + k]->setText(tag.mid(1 + 3 * k, 2));
+    }
+    setControlsEnabled(true);
+    if (scope() != Scope::Single)
+        NewMsecSet();
+}
+
+void TagAdjustDialog::NewMsecSet() {
+    BaseMsec = ShiftedMsec = readRow(0);
+    fillRow(3, ShiftedMsec);
+    text1_->setText(QStringLiteral("0"));
+    vscroll2_->setValue(1000);
+}
+
+void TagAdjustDialog::onScope(Scope s) {
+    if (s == Scope::Single) {
+        label2_->setText(QStringLiteral("選択中のタイムタグ："));
+        vscroll1_->show();
+        frame1_->hide();
+        frame2_->show();
+    } else {
+        label2_->setText(QStringLiteral("基準のタイムタグ："));
+        SyncAdjustDialog();
+        vscroll1_->hide();
+        frame1_->show();
+        frame2_->hide();
+        NewMsecSet();
+    }
+    focusTextView();
+}
+
+void TagAdjustDialog::onUnitSpin(int value) {
+    if (value == 1)
+        return;
+    BaseMsec = StepTagMsec(readRow(6), SelectedField, value == 0);
+    vscroll1_->setValue(1);
+    fillRow(6, BaseMsec);
+    selectBox(SelectedField);
+    writeSingleTag();
+}
+
+void TagAdjustDialog::writeSingleTag() {
+    const QString tag = rowTag(6);
+    if (parts_.views.activeView() == ViewMode::Standard) {
+        const LyricsDocument& doc = parts_.doc;
+        parts_.edits.setTag(doc.state.CursorIndex, tag, doc.layout().NewTagColor);
+        return;
+    }
+    if (parts_.views.activeView() != ViewMode::Text)
+        return;
+    LyricsTextEdit* box = window_.textBox();
+    QTextCursor c = box->textCursor();
+    if (!IsTimeTag(c.selectedText()))
+        return;
+    const int start = c.selectionStart();
+    rewriting_ = true;
+    c.insertText(tag);
+    box->setSelection(TextSelection{start, 10});
+    rewriting_ = false;
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void TagAdjustDialog::onShiftSpin(int value) {
+    text1_->setText(QString::number(1000 - value));
+    text1_->selectAll();
+    focusTextView();
+}
+
+void TagAdjustDialog::shiftComputation() {
+    if (parts_.views.activeView() == ViewMode::Preview)
+        return;
+    const int s = text1_->text().toInt();
+    // Neither end of the tag range may clamp the base tag: the spin steps back instead.
+    const int guarded = GuardShift(readRow(0), s);
+    if (guarded != s) {
+        vscroll2_->setValue(1000 - guarded);
+        return;
+    }
+    const Scope sc = scope();
+    if (sc == Scope::Single)
+        return;
+    ShiftedMsec = ClampTagMsec(std::int64_t(BaseMsec) + s);
+    fillRow(3, ShiftedMsec);
+    const QString current = currentTag();
+    if (!IsTimeTag(current))
+        return;
+    // The tags in scope sit at their base plus the previous shift; this moves them to base + s.
+    const int delta = s + (BaseMsec - TagToMsec(current));
+    if (parts_.views.activeView() == ViewMode::Standard)
+        shiftCells(sc, delta, s != 0);
+    else
+        shiftText(sc, delta);
+}
+
+void TagAdjustDialog::shiftCells(Scope sc, int delta, bool mark) {
+    const LyricsDocument& doc = parts_.doc;
+    const CellRange range = sc == Scope::Line ? LineCellsAt(doc, doc.state.CursorIndex)
+                                              : CellRange{1, doc.state.LastCell};
+    ShiftCellTags(parts_.edits, range, delta, mark);
+}
+
+void TagAdjustDialog::shiftText(Scope sc, int delta) {
+    LyricsTextEdit* box = window_.textBox();
+    const QString text = box->text();
+    const qsizetype start = box->selection().start;
+    const TextSpan span = sc == Scope::Line ? LineSpanAt(text, start) : TextSpan{0, text.size()};
+    const std::vector<TagReplacement> moves = ShiftTextTags(text, span, delta);
+    rewriting_ = true;
+    if (!moves.empty()) {
+        // One edit of the box: its own undo takes the whole shift back at once.
+        // Each line is written once, with all its tags moved: the box lays out a line per edit.
+        QTextDocument* doc = box->document();
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        for (std::size_t k = 0; k < moves.size();) {
+            const QTextBlock block = doc->findBlock(int(moves[k].position));
+            const int at = block.position();
+            QString line = block.text();
+            for (; k < moves.size() && moves[k].position < at + block.length(); ++k)
+                line.replace(moves[k].position - at, 10, moves[k].tag);
+            c.setPosition(at);
+            c.setPosition(at + block.length() - 1, QTextCursor::KeepAnchor);
+            c.insertText(line);
+        }
+        c.endEditBlock();
+    }
+    box->setSelection(TextSelection{start, 10});
+    rewriting_ = false;
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+void TagAdjustDialog::reset() {
+    if (scope() == Scope::Single) {
+        vscroll1_->setValue(1);
+        for (int k = 0; k < 3; ++k)
+            adj_[6 + k]->setText(adj_[k]->text());
+        writeSingleTag();
+        selectBox(SelectedField);
+    } else {
+        vscroll2_->setValue(1000);
+    }
+    focusTextView();
+}
+
+} // namespace utamark

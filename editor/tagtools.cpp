@@ -1,0 +1,141 @@
+#include "editor/tagtools.h"
+
+#include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
+#include "editor/viewswitcher.h"
+#include "editor/mainwindow.h"
+#include "editor/tagadjustdialog.h"
+#include "editor/textview.h"
+#include "lyrics/tagcheck.h"
+#include "lyrics/writer.h"
+#include "ui/prompts.h"
+
+#include <QAction>
+#include <QSignalBlocker>
+
+namespace utamark {
+
+TagTools::TagTools(EditorParts& parts)
+    : QObject(&parts.window), parts_(parts), window_(parts.window) {
+    connect(window_.textBox(), &LyricsTextEdit::adjustTagRequested, this,
+            &TagTools::toggleAdjustDialog);
+
+    connect(&parts_.views, &ViewSwitcher::adjustDialogSyncRequested, this,
+            [this] { adjustDialog().SyncAdjustDialog(); });
+    // Every change of the selection, by key as well as by mouse, so that the dialog never acts on
+    // a tag other than the one it shows.
+    connect(window_.textBox(), &LyricsTextEdit::selectionChanged, this, [this] {
+        if (parts_.views.activeView() == ViewMode::Text && window_.textBox()->isVisible())
+            parts_.views.SyncAdjustDialog();
+    });
+    // Undo and redo move the current cell and may change the tag there.
+    connect(&parts_.edits, &DocumentEditor::cursorMoved, this, [this] {
+        if (parts_.views.activeView() == ViewMode::Standard)
+            parts_.views.SyncAdjustDialog();
+    });
+}
+
+void TagTools::registerCommands(CommandTable& commands) {
+    // In the preview the tag tools have nothing to act on.
+    const auto notPreview = [this] { return parts_.views.activeView() != ViewMode::Preview; };
+    commands.add(QStringLiteral("mnuTagChk"), [this] { CheckTags(); }, notPreview);
+    commands.add(QStringLiteral("AllDelTag"), [this] { RemoveAllTags(); }, notPreview);
+    commands.add(QStringLiteral("DelNotHeadTag"), [this] { RemoveInnerTags(); }, notPreview);
+    commands.add(QStringLiteral("mnuTagAdj"), [this] { toggleAdjustDialog(); }, notPreview);
+}
+
+TagTools::~TagTools() {
+    delete dialog_;
+}
+
+TagAdjustDialog& TagTools::adjustDialog() {
+    if (!dialog_) {
+        dialog_ = new TagAdjustDialog(parts_);
+        connect(dialog_, &TagAdjustDialog::closing, this, [this] { setTogglePressed(false); });
+        dialog_->SyncAdjustDialog();
+    }
+    return *dialog_;
+}
+
+bool TagTools::adjustDialogVisible() const {
+    return dialog_ && dialog_->isVisible();
+}
+
+void TagTools::setTogglePressed(bool pressed) {
+    for (const char* name : {"Toolbar1Button8", "mnuTagAdj"}) {
+        if (QAction* a = window_.action(name)) {
+            const QSignalBlocker block(a);
+            a->setChecked(pressed);
+        }
+    }
+}
+
+void TagTools::toggleAdjustDialog() {
+    TagAdjustDialog& dialog = adjustDialog();
+    if (dialog.isVisible()) {
+        setTogglePressed(false);
+        dialog.hide();
+    } else {
+        setTogglePressed(true);
+        dialog.showBesideEditor();
+    }
+    if (parts_.views.activeView() == ViewMode::Text)
+        window_.textBox()->setFocus(Qt::OtherFocusReason);
+}
+
+void TagTools::CheckTags() {
+    const ViewMode view = parts_.views.activeView();
+    if (view == ViewMode::Preview)
+        return;
+    LyricsDocument& doc = parts_.doc;
+    // The check reads the text in memory; in the standard view that is the cells as text.
+    const QString text = view == ViewMode::Standard ? CellsToText(doc) : window_.textBox()->text();
+    const TagCheckResult r = CheckTagsText(text, doc.layout().WideSymbols);
+    if (!r.found) {
+        parts_.prompts.message(PromptIcon::Information, r.title, r.text, PromptButtons::Ok);
+        return;
+    }
+    parts_.prompts.message(PromptIcon::Critical, r.title, r.text, PromptButtons::Ok);
+    if (view == ViewMode::Text) {
+        window_.textBox()->setSelection(TextSelection{r.tagStart, r.tagLength});
+        window_.textBox()->setFocus(Qt::OtherFocusReason);
+    } else {
+        parts_.edits.setCellColor(r.block, parts_.settings.ErrorTagColor);
+        parts_.views.goToCellAndPlace(r.block);
+    }
+    parts_.views.SyncAdjustDialog();
+}
+
+void TagTools::remove(TagRemoval which) {
+    const ViewMode view = parts_.views.activeView();
+    if (view == ViewMode::Preview)
+        return;
+    const RemovalQuestion q = RemovalQuestionFor(which);
+    if (parts_.prompts.message(PromptIcon::Question, q.title, q.text, PromptButtons::YesNo) !=
+        PromptAnswer::Yes)
+        return;
+    DocumentEditor& edits = parts_.edits;
+    if (view == ViewMode::Standard) {
+        edits.beginStep();
+        RemoveTags(edits, which);
+        parts_.doc.GoToCell(1);
+        edits.endStep();
+        parts_.views.goToCellAndPlace(1);
+        window_.viewport()->placeCanvas();
+    } else {
+        // Through the cells and back: the switch takes in the text as one step, the removal is
+        // one more, and the text view shows the result. Each switch rebuilds completely, so
+        // nothing is ever left half built.
+        parts_.views.enterStandardView();
+        window_.viewport()->hide();
+        RemoveTags(edits, which);
+        parts_.views.enterTextView();
+    }
+    parts_.views.SyncAdjustDialog();
+}
+
+TagTools& installTagTools(EditorParts& parts) {
+    return *new TagTools(parts);
+}
+
+} // namespace utamark

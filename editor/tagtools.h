@@ -1,0 +1,51 @@
+#pragma once
+// The tag tools of the standard and text views: the tag check, the two removals and the
+// tag-adjust dialog's toggle, bound to their menu items, toolbar buttons and pop-up item.
+
+#include "editor/editorparts.h"
+#include "lyrics/tagremoval.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace utamark {
+
+class CommandTable;
+
+class MainWindow;
+class TagAdjustDialog;
+
+class TagTools final : public QObject {
+    Q_OBJECT
+public:
+    explicit TagTools(EditorParts& parts);
+    // The check, the removals and the adjust toggle, by their menu ids.
+    void registerCommands(CommandTable& commands);
+    ~TagTools() override;
+
+    // Finds the first tag smaller than the one before it, tells the user, and shows it: the cell
+    // in the error colour and current, or the tag selected in the text view.
+    void CheckTags();
+    // Asks, then removes; in the text view the text is rebuilt from the cells.
+    void RemoveAllTags() { remove(TagRemoval::All); }
+    void RemoveInnerTags() { remove(TagRemoval::Inner); }
+
+    // Shows the tag-adjust dialog when it is hidden, hides it when it is shown.
+    void toggleAdjustDialog();
+    // The dialog, made (hidden) on first use; it is destroyed when closed by its close box.
+    TagAdjustDialog& adjustDialog();
+    bool adjustDialogVisible() const;
+
+private:
+    void remove(TagRemoval which);
+    void setTogglePressed(bool pressed);
+
+    EditorParts& parts_;
+    MainWindow& window_;
+    QPointer<TagAdjustDialog> dialog_;
+};
+
+// Makes the window's tag tools work; they live as long as the window.
+TagTools& installTagTools(EditorParts& parts);
+
+} // namespace utamark

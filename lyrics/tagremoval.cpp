@@ -1,0 +1,25 @@
+#include "lyrics/tagremoval.h"
+
+namespace utamark {
+
+RemovalQuestion RemovalQuestionFor(TagRemoval which) {
+    if (which == TagRemoval::All)
+        return {QStringLiteral("すべてのタイムタグを除去"),
+                QStringLiteral("すべてのタイムタグの除去すると元に戻せません。"
+                               "すべてのタイムタグの除去を除去しますか？")};
+    return {QStringLiteral("行頭タイムタグを残して他を除去"),
+            QStringLiteral("行頭タイムタグタグを残して他を除去すると元に戻せません。"
+                           "他のタイムタグを除去しますか？")};
+}
+
+void RemoveTags(DocumentEditor& edits, TagRemoval which) {
+    const LyricsDocument& doc = edits.document();
+    const std::int32_t untagged = doc.layout().NoTagColor;
+    edits.beginStep();
+    for (int i = 1; i <= doc.state.LastCell; ++i)
+        if (which == TagRemoval::All || !doc.IsLineStart(i))
+            edits.setTag(i, QString(), untagged);
+    edits.endStep();
+}
+
+} // namespace utamark

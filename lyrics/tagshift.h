@@ -1,0 +1,64 @@
+#pragma once
+// Shifting time tags that are already in the document: the arithmetic of the tag-adjust dialog
+// and of `utamark-cli shift`, over the cells and over the text view's text.
+
+#include "lyrics/documenteditor.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+#include <vector>
+
+namespace utamark {
+
+// The single-tag spin's unit for a field of the adjusted row: 6 minutes, 7 seconds,
+// 8 hundredths; none for any other field.
+int FieldUnitMsec(int field);
+
+// One unit up or down from `msec`, clamped to 00:00:00..99:59:99.
+int StepTagMsec(int msec, int field, bool up);
+
+// The shift the dialog may apply to a base tag: moved towards 0 in steps of 10 until the base
+// plus the shift lies within 00:00:00..99:59:99. Guarding both ends keeps the current tag from
+// being clamped, so every tag in scope stays at its base value plus the shift.
+int GuardShift(int baseMsec, int shift);
+
+// Cells first..last of a range of the document.
+struct CellRange {
+    int first = 0;
+    int last = 0;
+    friend bool operator==(const CellRange&, const CellRange&) = default;
+};
+
+// The cells of the line that holds `cell`, from its first cell to its line-end cell (the last
+// cell of the document ends its line too).
+CellRange LineCellsAt(const LyricsDocument& doc, int cell);
+
+// The cells of line `line` (from 1), its line-end cell included; nothing when there is no such
+// line.
+std::optional<CellRange> LineCells(const LyricsDocument& doc, int line);
+
+// Moves the tag of every tagged cell in the range by `deltaMsec`, clamped, as one undo step.
+// Cells without a tag never get one. `mark` gives each tagged cell the new-tag colour.
+void ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark);
+
+// A tag to write into the text: ten characters at `position`, the same length as the tag there.
+struct TagReplacement {
+    qsizetype position = 0;
+    QString tag;
+};
+
+// The span [start, end) of the text's line (lines ended by "\n") that holds `position`.
+struct TextSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;
+};
+TextSpan LineSpanAt(QStringView text, qsizetype position);
+
+// The replacements that move every well-formed tag beginning in `span` by `deltaMsec`, clamped;
+// tags that would not change are left out. The scan goes on after each tag, so a tag typed right
+// after another one moves too. Every replacement has the length of the tag it replaces: no
+// position in the text moves.
+std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::int64_t deltaMsec);
+
+} // namespace utamark
