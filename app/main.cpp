@@ -7,6 +7,8 @@
 #include "files/filecommands.h"
 #include "files/recentfiles.h"
 #include "files/recentmenu.h"
+#include "helpabout/helpcommands.h"
+#include "settingsui/settingscommands.h"
 #include "ui/qtprompts.h"
 #include "ui/qttranslation.h"
 #include "settings/settingsfile.h"
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
     FileCommands files(window, playback);
     RecentFiles recent(RecentFilesPath());
     RecentFilesMenu recentMenu(window, files, recent);
+    HelpCommands* help = installHelp(window);
+    installSettingsDialog(window, help->viewer());
 
     Autosave autosave(window, files);
 
