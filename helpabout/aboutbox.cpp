@@ -7,11 +7,13 @@
 
 namespace utamark {
 
-QString ProgramVersion() { return QStringLiteral(UTAMARK_VERSION); }
+QString ProgramVersion() {
+    return QStringLiteral(UTAMARK_VERSION);
+}
 
 AboutBox::AboutBox(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint) {
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Utamark のバージョン情報"));
     setModal(true);

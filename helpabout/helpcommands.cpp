@@ -2,16 +2,15 @@
 
 #include "editor/mainwindow.h"
 #include "helpabout/aboutbox.h"
-#include "settings/programfolders.h"
 
 #include <QAction>
 #include <QFileInfo>
 
 namespace utamark {
 
-HelpCommands::HelpCommands(MainWindow& window, HelpViewer::Opener opener)
+HelpCommands::HelpCommands(MainWindow& window, HelpViewer::Opener opener, const QString& helpFolder)
     : QObject(&window), window_(window),
-      viewer_(window.prompts(), QFileInfo(window.settingsPath()).absolutePath(), HelpFolder(),
+      viewer_(window.prompts(), QFileInfo(window.settingsPath()).absolutePath(), helpFolder,
               std::move(opener)) {
     connect(window.action("mnuCateg"), &QAction::triggered, this,
             [this] { viewer_.ShowHelp(QStringLiteral("start.htm"), true); });
@@ -28,9 +27,12 @@ HelpCommands::HelpCommands(MainWindow& window, HelpViewer::Opener opener)
 
 QString HelpCommands::viewPage() const {
     switch (window_.activeView()) {
-    case ViewMode::Standard: return QStringLiteral("main01.htm");
-    case ViewMode::Text: return QStringLiteral("main02.htm");
-    case ViewMode::Preview: return QStringLiteral("main03.htm");
+    case ViewMode::Standard:
+        return QStringLiteral("main01.htm");
+    case ViewMode::Text:
+        return QStringLiteral("main02.htm");
+    case ViewMode::Preview:
+        return QStringLiteral("main03.htm");
     }
     return QStringLiteral("start.htm");
 }
@@ -40,8 +42,9 @@ void HelpCommands::showAbout() {
     box.exec();
 }
 
-HelpCommands* installHelp(MainWindow& window, HelpViewer::Opener opener) {
-    return new HelpCommands(window, std::move(opener));
+HelpCommands* installHelp(MainWindow& window, HelpViewer::Opener opener,
+                          const QString& helpFolder) {
+    return new HelpCommands(window, std::move(opener), helpFolder);
 }
 
 } // namespace utamark

@@ -3,6 +3,7 @@
 // about box, and the frameset left naming the start page when the program ends.
 
 #include "helpabout/helpviewer.h"
+#include "settings/programfolders.h"
 
 #include <QObject>
 #include <memory>
@@ -15,7 +16,8 @@ class HelpCommands final : public QObject {
     Q_OBJECT
 public:
     // The frameset is written beside the settings file, which is where this program may write.
-    HelpCommands(MainWindow& window, HelpViewer::Opener opener = HelpViewer::defaultOpener());
+    // `helpFolder` holds the pages; by default the program's own.
+    HelpCommands(MainWindow& window, HelpViewer::Opener opener, const QString& helpFolder);
 
     HelpViewer& viewer() { return viewer_; }
     // The page describing the view that is showing.
@@ -29,6 +31,7 @@ private:
 
 // Connects the help menu and button; owned by the window.
 HelpCommands* installHelp(MainWindow& window,
-                          HelpViewer::Opener opener = HelpViewer::defaultOpener());
+                          HelpViewer::Opener opener = HelpViewer::defaultOpener(),
+                          const QString& helpFolder = HelpFolder());
 
 } // namespace utamark

@@ -33,8 +33,7 @@ QByteArray HelpFramesetBytes(const QString& page, const QString& pagesUrl) {
         .bytes;
 }
 
-HelpViewer::HelpViewer(Prompts& prompts, QString framesetFolder, QString helpFolder,
-                       Opener opener)
+HelpViewer::HelpViewer(Prompts& prompts, QString framesetFolder, QString helpFolder, Opener opener)
     : prompts_(prompts), framesetFolder_(std::move(framesetFolder)),
       helpFolder_(std::move(helpFolder)), opener_(std::move(opener)) {}
 
@@ -59,9 +58,9 @@ bool HelpViewer::ShowHelp(const QString& page, bool open) {
     // Beside the frameset the pages are named as a plain relative folder; anywhere else (an
     // installed copy, whose frameset lives in the user's folder) by an absolute file URL, which
     // percent-encodes what code page 932 could not hold.
-    const bool beside = QFileInfo(helpFolder_).canonicalFilePath() ==
-                        QFileInfo(QDir(framesetFolder_).filePath(QStringLiteral("help")))
-                            .canonicalFilePath();
+    const bool beside =
+        QFileInfo(helpFolder_).canonicalFilePath() ==
+        QFileInfo(QDir(framesetFolder_).filePath(QStringLiteral("help"))).canonicalFilePath();
     const QString pagesUrl =
         beside ? QStringLiteral("help/")
                : QString::fromLatin1(

@@ -20,8 +20,12 @@ QString RefusedWideSymbols(const QString& symbols) {
     return refused;
 }
 
-bool StartupSizeAcceptable(const QString& size) { return !size.contains(u','); }
+bool StartupSizeAcceptable(const QString& size) {
+    return !size.contains(u',');
+}
 
-bool FolderAcceptable(const QString& folder) { return !folder.contains(QStringLiteral("\",")); }
+bool FolderAcceptable(const QString& folder) {
+    return !folder.contains(QStringLiteral("\","));
+}
 
 } // namespace utamark

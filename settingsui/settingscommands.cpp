@@ -17,12 +17,11 @@ bool ApplyNewSettings(MainWindow& window, const Settings& settings) {
     QString reason;
     const bool saved = SaveSettingsFile(window.settingsPath(), settings, &reason);
     if (!saved)
-        window.prompts().message(
-            PromptIcon::Warning, QStringLiteral("設定"),
-            QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2\n"
-                           "変更した設定は、今回の起動中だけ有効です。")
-                .arg(QDir::toNativeSeparators(window.settingsPath()), reason),
-            PromptButtons::Ok);
+        window.prompts().message(PromptIcon::Warning, QStringLiteral("設定"),
+                                 QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2\n"
+                                                "変更した設定は、今回の起動中だけ有効です。")
+                                     .arg(QDir::toNativeSeparators(window.settingsPath()), reason),
+                                 PromptButtons::Ok);
     const int current = window.document().state.CursorIndex;
     window.applySettings();
     // In the text view the cells are made again from the text when it is left; in the cell
@@ -36,8 +35,9 @@ bool ApplyNewSettings(MainWindow& window, const Settings& settings) {
 }
 
 bool OpenSettingsDialog(MainWindow& window, HelpViewer& help) {
-    SettingsDialog dialog(window.settings(), window.prompts(),
-                          [&help](const QString& page) { help.ShowHelp(page, true); }, &window);
+    SettingsDialog dialog(
+        window.settings(), window.prompts(),
+        [&help](const QString& page) { help.ShowHelp(page, true); }, &window);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     ApplyNewSettings(window, dialog.result());

@@ -55,7 +55,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("設定");
 
-std::int32_t toBgr(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+std::int32_t toBgr(const QColor& c) {
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -63,14 +65,16 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-int number(const QLineEdit* box) { return box->text().trimmed().toInt(); }
+int number(const QLineEdit* box) {
+    return box->text().trimmed().toInt();
+}
 
 } // namespace
 
 SettingsDialog::SettingsDialog(const Settings& settings, Prompts& prompts,
                                std::function<void(const QString&)> help, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       initial_(settings), result_(settings), prompts_(prompts), help_(std::move(help)) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kTitle);
@@ -105,11 +109,10 @@ SettingsDialog::SettingsDialog(const Settings& settings, Prompts& prompts,
             &SettingsDialog::reject);
     connect(button("Command5", QStringLiteral("デフォルト(&D)")), &QPushButton::clicked, this,
             &SettingsDialog::setDefaults);
-    connect(button("Command6", QStringLiteral("ヘルプ(&H)")), &QPushButton::clicked, this,
-            [this] {
-                if (help_)
-                    help_(helpPage());
-            });
+    connect(button("Command6", QStringLiteral("ヘルプ(&H)")), &QPushButton::clicked, this, [this] {
+        if (help_)
+            help_(helpPage());
+    });
     layout->addLayout(buttons);
 
     for (int i = 0; i < 11; ++i)
@@ -243,8 +246,8 @@ QWidget* SettingsDialog::buildTextPage() {
     text8_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text8_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QString sample = QStringLiteral("これは サンプル です\n");
-    for (const QString& line : {QStringLiteral("タグ無し色 タグ有り色"),
-                                QStringLiteral("新タグ色 誤りタグ色")}) {
+    for (const QString& line :
+         {QStringLiteral("タグ無し色 タグ有り色"), QStringLiteral("新タグ色 誤りタグ色")}) {
         for (QChar c : line)
             sample += QStringLiteral("[00:00:00]") + c;
         sample += QStringLiteral("[00:00:00]\n");
@@ -272,8 +275,8 @@ QWidget* SettingsDialog::buildPreviewPage() {
         grid->addWidget(caption(names[i], page), i / 2, (i % 2) * 2);
         grid->addWidget(col_[7 + i], i / 2, (i % 2) * 2 + 1);
     }
-    auto* note = new QLabel(
-        QStringLiteral("※フォント、フォントサイズは、編集時の物が適用されます。"), page);
+    auto* note =
+        new QLabel(QStringLiteral("※フォント、フォントサイズは、編集時の物が適用されます。"), page);
     note->setObjectName(QStringLiteral("Label20"));
     grid->addWidget(note, 2, 0, 1, 4);
     previewSample_ = new PreviewSample(page);
@@ -350,10 +353,10 @@ QWidget* SettingsDialog::buildOtherPage() {
 void SettingsDialog::setValues(const Settings& s) {
     selectFont(combo_[1], substitute_[1], s.EditFontName);
     selectFont(combo_[2], substitute_[2], s.TextFontName);
-    const std::int32_t colours[11] = {s.NoTagColor,     s.TagColor,      s.NewTagColor,
-                                      s.ErrorTagColor,  s.CursorColor,   s.CharColor,
-                                      s.ViewBackColor,  s.ActiveColor,   s.ActiveLineColor,
-                                      s.InactiveColor,  s.PreviewBackColor};
+    const std::int32_t colours[11] = {s.NoTagColor,    s.TagColor,        s.NewTagColor,
+                                      s.ErrorTagColor, s.CursorColor,     s.CharColor,
+                                      s.ViewBackColor, s.ActiveColor,     s.ActiveLineColor,
+                                      s.InactiveColor, s.PreviewBackColor};
     for (int i = 0; i < 11; ++i)
         col_[i]->setColour(BgrToColor(colours[i]));
     text_[5]->setText(s.MediaFolder);
@@ -435,10 +438,10 @@ void SettingsDialog::EditPreview() {
     if (!cellSample_ || !previewSample_)
         return;
     cellSample_->redraw({combo_[1]->currentText(), number(text_[3]), number(text_[1]),
-                         number(text_[2]), col_[0]->colour(), col_[1]->colour(),
-                         col_[2]->colour(), col_[3]->colour(), col_[4]->colour(),
-                         col_[5]->colour(), col_[6]->colour(), col_[7]->colour(),
-                         col_[8]->colour(), col_[9]->colour(), col_[10]->colour()});
+                         number(text_[2]), col_[0]->colour(), col_[1]->colour(), col_[2]->colour(),
+                         col_[3]->colour(), col_[4]->colour(), col_[5]->colour(), col_[6]->colour(),
+                         col_[7]->colour(), col_[8]->colour(), col_[9]->colour(),
+                         col_[10]->colour()});
     PreviewPreview();
 }
 

@@ -49,8 +49,8 @@ private:
     QWidget* buildTextPage();
     QWidget* buildPreviewPage();
     QWidget* buildOtherPage();
-    QWidget* spinBox(QLineEdit*& box, QScrollBar*& spin, const char* boxName,
-                     const char* spinName, int maxLength);
+    QWidget* spinBox(QLineEdit*& box, QScrollBar*& spin, const char* boxName, const char* spinName,
+                     int maxLength);
     void connectSpin(QScrollBar* spin, QLineEdit* box, int top, bool selectBox,
                      const std::function<void()>& redraw);
     QComboBox* fontList(const char* name, const char* substituteName, QLabel*& substitute);
@@ -66,9 +66,9 @@ private:
     std::function<void(const QString&)> help_;
 
     QTabWidget* tabs_ = nullptr;
-    QLineEdit* text_[10] = {}; // Text1..Text9 at their numbers; Text8 is the text sample
-    QScrollBar* spin_[6] = {}; // VScroll1..VScroll5 at their numbers
-    QComboBox* combo_[7] = {}; // Combo1..Combo6 at their numbers
+    QLineEdit* text_[10] = {};   // Text1..Text9 at their numbers; Text8 is the text sample
+    QScrollBar* spin_[6] = {};   // VScroll1..VScroll5 at their numbers
+    QComboBox* combo_[7] = {};   // Combo1..Combo6 at their numbers
     QLabel* substitute_[3] = {}; // the font actually used for Combo1 / Combo2
     ColourBox* col_[11] = {};
     QPlainTextEdit* text8_ = nullptr;

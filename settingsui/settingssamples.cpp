@@ -4,17 +4,20 @@
 #include "ui/fonts.h"
 
 #include <QLabel>
+#include <QPainter>
 
 namespace utamark {
 
 namespace {
 
 const char16_t* const kCaptions[kSampleCells] = {
-    u"こ", u"れ", u"は", u"",   u"サ", u"ン", u"プ", u"ル", u" ", u"で", u"す", u"↓",
+    u"こ", u"れ", u"は", u"",   u"サ", u"ン", u"プ", u"ル", u" ",  u"で", u"す", u"↓",
     u"タ", u"グ", u"無", u"し", u"色", u" ",  u"タ", u"グ", u"有", u"り", u"色", u"↓",
     u"新", u"タ", u"グ", u"色", u" ",  u"誤", u"り", u"タ", u"グ", u"色", u"↓"};
 
-bool startsRow(int i) { return i == 0 || i == 12 || i == 24; }
+bool startsRow(int i) {
+    return i == 0 || i == 12 || i == 24;
+}
 
 QString labelStyle(const QColor& fore, const QColor* back, bool border) {
     return QStringLiteral("QLabel { color: %1; background: %2; border: %3; }")
@@ -31,7 +34,9 @@ QLabel* makeCell(QWidget* parent, const char* prefix, int i) {
 
 } // namespace
 
-QString SampleCaption(int i) { return QString::fromUtf16(kCaptions[i]); }
+QString SampleCaption(int i) {
+    return QString::fromUtf16(kCaptions[i]);
+}
 
 QVector<QRect> SampleCellRects(const SampleLook& look) {
     FontCellMetrics metrics;
@@ -91,9 +96,28 @@ PreviewSample::PreviewSample(QWidget* parent) : QWidget(parent) {
         if (SampleCaption(i) == QStringLiteral("↓"))
             cells_[i]->hide();
     }
-    lineLabel_ = new QLabel(QStringLiteral("これは サンプル です"), this);
+    lineLabel_ = new SungLine(this);
     lineLabel_->setObjectName(QStringLiteral("LineLabel"));
-    lineLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+SungLine::SungLine(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void SungLine::setCells(const QVector<QRect>& rects, const QStringList& captions,
+                        const QColor& colour) {
+    rects_ = rects;
+    captions_ = captions;
+    colour_ = colour;
+    update();
+}
+
+void SungLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(colour_);
+    for (qsizetype i = 0; i < rects_.size(); ++i)
+        painter.drawText(rects_[i], Qt::AlignCenter, captions_[i]);
 }
 
 void PreviewSample::redraw(const SampleLook& look) {
@@ -101,13 +125,21 @@ void PreviewSample::redraw(const SampleLook& look) {
     const QFont font = CellFont(look.fontName, look.fontSize);
     for (int i = 0; i < kSampleCells; ++i) {
         cells_[i]->setFont(font);
-        cells_[i]->setStyleSheet(labelStyle(i <= 11 ? look.activeLine : look.inactive, nullptr, false));
+        cells_[i]->setStyleSheet(
+            labelStyle(i <= 11 ? look.activeLine : look.inactive, nullptr, false));
         cells_[i]->setGeometry(rects[i]);
     }
+    // The first line's characters drawn again in the sung colour, exactly over the cells, and
+    // cut to the sung part so the rest of the line shows in the line colour beneath.
+    QVector<QRect> line;
+    QStringList captions;
+    for (int i = 0; i < 11; ++i) {
+        line.append(rects[i].translated(-rects[0].topLeft()));
+        captions.append(SampleCaption(i));
+    }
+    const int fullWidth = line.last().right() + 1;
     lineLabel_->setFont(font);
-    lineLabel_->setStyleSheet(labelStyle(look.active, nullptr, false));
-    // Cut to the sung part, so the rest of the line shows in the line colour beneath.
-    const int fullWidth = lineLabel_->sizeHint().width();
+    lineLabel_->setCells(line, captions, look.active);
     lineLabel_->setGeometry(rects[0].left(), rects[0].top(), int(fullWidth * kSungPart),
                             rects[0].height());
     lineLabel_->raise();

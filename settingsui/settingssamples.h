@@ -44,6 +44,26 @@ private:
     CursorFrame* cursor_ = nullptr;
 };
 
+// The sung part of the first line: its characters where the cells show them, in the sung
+// colour, cut off at the share of the line that has been sung.
+class SungLine final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SungLine(QWidget* parent);
+    // Cell rectangles relative to this widget, and their captions.
+    void setCells(const QVector<QRect>& rects, const QStringList& captions, const QColor& colour);
+    QString text() const { return captions_.join(QString()); }
+    QColor colour() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVector<QRect> rects_;
+    QStringList captions_;
+    QColor colour_;
+};
+
 class PreviewSample final : public QWidget {
     Q_OBJECT
 public:
@@ -53,11 +73,11 @@ public:
     explicit PreviewSample(QWidget* parent);
     void redraw(const SampleLook& look);
     QLabel* cell(int i) const { return cells_[i]; }
-    QLabel* lineLabel() const { return lineLabel_; }
+    SungLine* lineLabel() const { return lineLabel_; }
 
 private:
     QLabel* cells_[kSampleCells] = {};
-    QLabel* lineLabel_ = nullptr;
+    SungLine* lineLabel_ = nullptr;
 };
 
 } // namespace utamark
