@@ -43,7 +43,7 @@ AboutBox::AboutBox(QWidget* parent)
           std::max(168, name->geometry().right() + 8), 27, small);
     QFont plain(QStringLiteral("ＭＳ Ｐゴシック"));
     plain.setPointSize(9);
-    label("Label3", QStringLiteral("Copyright © 2026 Utamark developers"), 56, 56, plain);
+    label("Label3", QStringLiteral("© 2026 Utamark developers"), 56, 56, plain);
 
     auto* ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));

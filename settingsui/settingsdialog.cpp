@@ -434,25 +434,23 @@ std::optional<Settings> SettingsDialog::values() {
     return s;
 }
 
+SampleLook SettingsDialog::look() const {
+    return {combo_[1]->currentText(), number(text_[3]),  number(text_[1]),  number(text_[2]),
+            col_[0]->colour(),        col_[1]->colour(), col_[2]->colour(), col_[3]->colour(),
+            col_[4]->colour(),        col_[5]->colour(), col_[6]->colour(), col_[7]->colour(),
+            col_[8]->colour(),        col_[9]->colour(), col_[10]->colour()};
+}
+
 void SettingsDialog::EditPreview() {
     if (!cellSample_ || !previewSample_)
         return;
-    cellSample_->redraw({combo_[1]->currentText(), number(text_[3]), number(text_[1]),
-                         number(text_[2]), col_[0]->colour(), col_[1]->colour(), col_[2]->colour(),
-                         col_[3]->colour(), col_[4]->colour(), col_[5]->colour(), col_[6]->colour(),
-                         col_[7]->colour(), col_[8]->colour(), col_[9]->colour(),
-                         col_[10]->colour()});
+    cellSample_->redraw(look());
     PreviewPreview();
 }
 
 void SettingsDialog::PreviewPreview() {
-    if (!previewSample_)
-        return;
-    previewSample_->redraw({combo_[1]->currentText(), number(text_[3]), number(text_[1]),
-                            number(text_[2]), col_[0]->colour(), col_[1]->colour(),
-                            col_[2]->colour(), col_[3]->colour(), col_[4]->colour(),
-                            col_[5]->colour(), col_[6]->colour(), col_[7]->colour(),
-                            col_[8]->colour(), col_[9]->colour(), col_[10]->colour()});
+    if (previewSample_)
+        previewSample_->redraw(look());
 }
 
 void SettingsDialog::TextPreview() {

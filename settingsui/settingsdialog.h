@@ -22,6 +22,7 @@ class CellSample;
 class ColourBox;
 class PreviewSample;
 class Prompts;
+struct SampleLook;
 
 class SettingsDialog final : public QDialog {
     Q_OBJECT
@@ -58,6 +59,8 @@ private:
     void pickFolder(QLineEdit* box);
     void pickColour(int i);
     void setDefaults();
+    // The samples' look from the controls of the first and third pages.
+    SampleLook look() const;
     void accept() override;
 
     Settings initial_;
