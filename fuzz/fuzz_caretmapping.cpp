@@ -1,7 +1,7 @@
 // Caret mapping over any text: every cell maps to a selection inside the text, and every
 // selection maps to a cell number that exists (or 0).
 
-#include "editor/caretmapping.h"
+#include "lyrics/caretmapping.h"
 #include "fuzzcommon.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
