@@ -1,6 +1,8 @@
 #include "app/editorcontext.h"
 
 #include "editor/mainwindow.h"
+#include "helpabout/helpcommands.h"
+#include "settingsui/settingscommands.h"
 #include "editor/playback.h"
 #include "editor/tagtools.h"
 #include "editor/viewswitcher.h"
@@ -96,6 +98,19 @@ void EditorContext::wireExtras(const Options& options) {
         waveform_->registerCommands(commands);
         commands.bind(window_->action("mnuSnapOnset"), QStringLiteral("mnuSnapOnset"));
     }
+}
+
+HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
+                                                   const QString& helpFolder) {
+    HelpCommands* help = installHelp(*parts_, std::move(opener), helpFolder);
+    help->registerCommands(commands);
+    RegisterSettingsCommand(commands, *parts_, help->viewer());
+    static const std::pair<const char*, const char*> bindings[] = {
+        {"mnuCateg", "mnuCateg"}, {"Toolbar1Button13", "helpForView"},
+        {"mnuVersion", "mnuVersion"}, {"mnuSet", "mnuSet"}, {"Toolbar1Button12", "mnuSet"}};
+    for (const auto& [control, command] : bindings)
+        commands.bind(window_->action(control), QString::fromLatin1(command));
+    return *help;
 }
 
 void EditorContext::startUp() {

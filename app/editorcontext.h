@@ -9,6 +9,8 @@
 
 #include "editor/commandtable.h"
 #include "editor/editorparts.h"
+#include "helpabout/helpviewer.h"
+#include "settings/programfolders.h"
 #include "lyrics/document.h"
 #include "lyrics/documenteditor.h"
 #include "player/mediaplayer.h"
@@ -22,6 +24,7 @@ namespace utamark {
 
 class Autosave;
 class FileCommands;
+class HelpCommands;
 class MainWindow;
 class PlaybackController;
 class Prompts;
@@ -51,6 +54,10 @@ public:
     // The start-up steps: settings and window size, then the empty document in the standard
     // view.
     void startUp();
+    // Help, the about box and the settings dialog, with the browser opener and pages given (by
+    // default the desktop's browser and the program's own pages).
+    HelpCommands& installHelpAndSettings(HelpViewer::Opener opener = HelpViewer::defaultOpener(),
+                                         const QString& helpFolder = HelpFolder());
     // A file named on the command line: lyrics or media by its name.
     void openFile(const QString& path);
 

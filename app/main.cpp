@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     EditorContext editor(EditorContext::Options{SettingsFilePath(), MediaPlayer::Output::Real,
                                                 nullptr, Autosave::defaultFolder(),
                                                 RecentFilesPath(), true});
+    editor.installHelpAndSettings();
     editor.startUp();
     editor.window().show();
     // Work a crash left behind comes first; a file named on the command line then asks whether

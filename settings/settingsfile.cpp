@@ -29,6 +29,21 @@ public:
         qsizetype p = pos_;
         while (p < l.size() && l[p] == u' ')
             ++p;
+        // A quoted field (a folder whose name holds a comma) ends at the quote before the next
+        // comma or the line's end; the quotes are not part of the value.
+        if (p < l.size() && l[p] == u'"') {
+            for (qsizetype q = l.indexOf(u'"', p + 1); q >= 0; q = l.indexOf(u'"', q + 1)) {
+                if (q + 1 == l.size()) {
+                    ++line_;
+                    pos_ = 0;
+                    return l.mid(p + 1, q - p - 1);
+                }
+                if (l[q + 1] == u',') {
+                    pos_ = q + 2;
+                    return l.mid(p + 1, q - p - 1);
+                }
+            }
+        }
         const qsizetype comma = l.indexOf(u',', p);
         if (comma >= 0) {
             pos_ = comma + 1;
@@ -89,6 +104,15 @@ QString trimSpaces(const QString& s) {
     return s.mid(b, e - b);
 }
 
+// A folder is quoted only when its name would otherwise split the line or lose its quotes, so
+// every other file keeps the bytes it always had.
+QString folderField(const QString& folder) {
+    const QString f = trimSpaces(folder);
+    if (f.contains(u',') || f.startsWith(u'"'))
+        return u'"' + f + u'"';
+    return f;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     const QString reason = WriteFileAtomically(path, bytes);
     if (reason.isEmpty())
@@ -119,8 +143,8 @@ QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
         QString::number(s.ViewBackColor),    trimSpaces(s.TextFontName),
         QString::number(s.TextFontSize),     QString::number(s.ActiveColor),
         QString::number(s.ActiveLineColor),  QString::number(s.InactiveColor),
-        QString::number(s.PreviewBackColor), trimSpaces(s.MediaFolder),
-        trimSpaces(s.LyricsFolder),          QString::number(s.InputCorrection),
+        QString::number(s.PreviewBackColor), folderField(s.MediaFolder),
+        folderField(s.LyricsFolder),                 QString::number(s.InputCorrection),
         QString::number(s.AutoLoad),         trimSpaces(line22),
         QString::number(s.RewindSeconds),    QString::number(s.ForwardSeconds),
         trimSpaces(s.WideSymbols),

@@ -22,7 +22,9 @@ QString ExistingSettingsFilePath();
 QByteArray SettingsFileBytes(const Settings& settings, const QString& line22);
 
 // Applies the file's text to the record. Lines 1–24 are comma-delimited fields (a comma in a
-// value splits it and shifts the later values), line 25 is read whole. A value that cannot be
+// value splits it and shifts the later values), line 25 is read whole. A field in double quotes
+// is read up to the quote before the next comma or the line's end, without the quotes: that is
+// how the folders are written when their names hold a comma. A value that cannot be
 // read — missing, or a number that does not fit its field — leaves its field as it was.
 void ParseSettingsText(QStringView text, Settings& settings);
 

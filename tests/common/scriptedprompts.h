@@ -28,6 +28,10 @@ public:
     QList<FileDialog> dialogs;
     std::deque<PromptAnswer> answers;   // for message boxes; OK / Cancel when empty
     std::deque<QString> fileNames;      // for file dialogs; "" (cancel) when empty
+    std::deque<QColor> colors;          // for the colour dialog; cancel when empty
+    QList<QColor> colorStarts;          // the colour each colour dialog opened with
+    QStringList folderStarts;           // the folder each folder dialog opened at
+    QStringList folderTitles;
 
     PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
                          PromptButtons buttons) override {
@@ -47,8 +51,19 @@ public:
         dialogs.append({true, proposed, filter, askBeforeReplacing});
         return next();
     }
-    std::optional<QColor> color(const QColor&) override { return std::nullopt; }
-    QString folder(const QString&, const QString&) override { return next(); }
+    std::optional<QColor> color(const QColor& initial) override {
+        colorStarts.append(initial);
+        if (colors.empty())
+            return std::nullopt;
+        const QColor c = colors.front();
+        colors.pop_front();
+        return c;
+    }
+    QString folder(const QString& start, const QString& title) override {
+        folderStarts.append(start);
+        folderTitles.append(title);
+        return next();
+    }
 
 private:
     QString next() {

@@ -32,6 +32,33 @@ QString fileText(QStringList lines) { return lines.join(QStringLiteral("\r\n")) 
 class SettingsFileTest : public QObject {
     Q_OBJECT
 private slots:
+    // A comma in a folder's name used to split line 18 and shift every later field; the folder is
+    // now quoted, and a folder without a comma keeps the bytes it always had.
+    void folderWithCommaSurvivesAndShiftsNothing_data() {
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("line18");
+        QTest::newRow("comma") << QStringLiteral("/m/a,b/") << QStringLiteral("\"/m/a,b/\"");
+        QTest::newRow("leading quote") << QStringLiteral("\"q/") << QStringLiteral("\"\"q/\"");
+        QTest::newRow("plain") << QStringLiteral("/m/ab/") << QStringLiteral("/m/ab/");
+        QTest::newRow("quote inside") << QStringLiteral("/m/a\"b/") << QStringLiteral("/m/a\"b/");
+    }
+    void folderWithCommaSurvivesAndShiftsNothing() {
+        QFETCH(QString, media);
+        QFETCH(QString, line18);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        Settings s = DefaultSettings();
+        s.MediaFolder = media;
+        s.LyricsFolder = QStringLiteral("/l,y/");
+        QVERIFY(SaveSettingsFile(path, s));
+        const QStringList lines = DecodeText(readAll(path)).text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines[17], line18);
+        QCOMPARE(lines[18], QStringLiteral("\"/l,y/\""));
+        Settings back = DefaultSettings();
+        QCOMPARE(ReadSettingsFile(path, back), SettingsRead::Read);
+        QCOMPARE(back, s);
+    }
+
     void createdFileIsTheDefaultsByteForByte() {
         QTemporaryDir dir;
         const QString path = dir.filePath("utamark.ini");

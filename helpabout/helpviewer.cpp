@@ -1,0 +1,77 @@
+#include "helpabout/helpviewer.h"
+
+#include "lyrics/textcodec.h"
+#include "ui/prompts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace utamark {
+
+QByteArray HelpFramesetBytes(const QString& page, const QString& pagesUrl) {
+    const QStringList lines = {
+        QStringLiteral("<HTML>"),
+        QStringLiteral("<HEAD>"),
+        QStringLiteral("<TITLE></TITLE>"),
+        QStringLiteral("</HEAD>"),
+        QStringLiteral("<FRAMESET cols=\"73%,200\" frameborder = \"NO\">"),
+        QStringLiteral("<FRAME src=\"") + pagesUrl + page +
+            QStringLiteral("\" name=\"main\" scrolling=\"YES\">"),
+        QStringLiteral("<FRAME src=\"") + pagesUrl +
+            QStringLiteral("Menu.htm\" noresize scrolling=\"AUTO\" name=\"Menu\">"),
+        QStringLiteral("<NOFRAMES>"),
+        QStringLiteral("<BODY>"),
+        QStringLiteral("<P>このページをご覧いただくにはフレーム対応のブラウザが必要です。</P>"),
+        QStringLiteral("</BODY>"),
+        QStringLiteral("</NOFRAMES>"),
+        QStringLiteral("</FRAMESET>"),
+        QStringLiteral("</HTML>"),
+    };
+    return EncodeText(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                      TextEncoding::Cp932)
+        .bytes;
+}
+
+HelpViewer::HelpViewer(Prompts& prompts, QString framesetFolder, QString helpFolder, Opener opener)
+    : prompts_(prompts), framesetFolder_(std::move(framesetFolder)),
+      helpFolder_(std::move(helpFolder)), opener_(std::move(opener)) {}
+
+HelpViewer::Opener HelpViewer::defaultOpener() {
+    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QString HelpViewer::framesetPath() const {
+    return QDir(framesetFolder_).filePath(kHelpFramesetName);
+}
+
+bool HelpViewer::ShowHelp(const QString& page, bool open) {
+    const auto fail = [&](const QString& reason) {
+        if (open)
+            prompts_.message(PromptIcon::Warning, QStringLiteral("ヘルプ"),
+                             QStringLiteral("ヘルプを表示できませんでした。\n%1").arg(reason),
+                             PromptButtons::Ok);
+        return false;
+    };
+    if (helpFolder_.isEmpty())
+        return fail(QStringLiteral("ヘルプのページが見つかりません。"));
+    // Beside the frameset the pages are named as a plain relative folder; anywhere else (an
+    // installed copy, whose frameset lives in the user's folder) by an absolute file URL, which
+    // percent-encodes what code page 932 could not hold.
+    const bool beside =
+        QFileInfo(helpFolder_).canonicalFilePath() ==
+        QFileInfo(QDir(framesetFolder_).filePath(QStringLiteral("help"))).canonicalFilePath();
+    const QString pagesUrl =
+        beside ? QStringLiteral("help/")
+               : QString::fromLatin1(
+                     QUrl::fromLocalFile(QDir(helpFolder_).absolutePath() + u'/').toEncoded());
+    QDir().mkpath(framesetFolder_);
+    const QString reason = WriteFileAtomically(framesetPath(), HelpFramesetBytes(page, pagesUrl));
+    if (!reason.isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(framesetPath()), reason));
+    if (open && !opener_(QUrl::fromLocalFile(framesetPath())))
+        return fail(QStringLiteral("ブラウザを起動できませんでした。"));
+    return true;
+}
+
+} // namespace utamark

@@ -1,0 +1,54 @@
+#include "settingsui/settingscommands.h"
+
+#include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
+#include "editor/mainwindow.h"
+#include "editor/viewswitcher.h"
+#include "helpabout/helpviewer.h"
+#include "settings/settingsfile.h"
+#include "settingsui/settingsdialog.h"
+#include "ui/prompts.h"
+
+#include <QAction>
+#include <QDir>
+
+namespace utamark {
+
+bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
+    MainWindow& window = parts.window;
+    parts.settings = settings;
+    QString reason;
+    const bool saved = SaveSettingsFile(parts.settingsPath, settings, &reason);
+    if (!saved)
+        parts.prompts.message(PromptIcon::Warning, QStringLiteral("設定"),
+                                 QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2\n"
+                                                "変更した設定は、今回の起動中だけ有効です。")
+                                     .arg(QDir::toNativeSeparators(parts.settingsPath), reason),
+                                 PromptButtons::Ok);
+    const int current = parts.doc.state.CursorIndex;
+    window.applySettings();
+    // In the text view the cells are made again from the text when it is left; in the cell
+    // views they take the new look now.
+    if (parts.views.activeView() != ViewMode::Text) {
+        window.canvas()->documentChanged();
+        parts.views.goToCellAndPlace(current);
+        window.viewport()->placeCanvas();
+    }
+    return saved;
+}
+
+bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help) {
+    SettingsDialog dialog(
+        parts.settings, parts.prompts,
+        [&help](const QString& page) { help.ShowHelp(page, true); }, &parts.window);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    ApplyNewSettings(parts, dialog.result());
+    return true;
+}
+
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help) {
+    commands.add(QStringLiteral("mnuSet"), [&parts, &help] { OpenSettingsDialog(parts, help); });
+}
+
+} // namespace utamark

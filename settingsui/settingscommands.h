@@ -1,0 +1,26 @@
+#pragma once
+// The settings dialog in the main window: opened from the menu and the toolbar; what OK accepts
+// is stored in the settings file and applied to the open document at once.
+
+#include "editor/editorparts.h"
+#include "settings/settings.h"
+
+namespace utamark {
+
+class HelpViewer;
+class CommandTable;
+class MainWindow;
+
+// Stores `settings` as the window's settings, writes the settings file (a box names the file and
+// the reason when it cannot be written; the values still apply for this run) and applies fonts,
+// colours and the cell layout. The cells are laid out again where they are: the current cell
+// stays current. False when the file could not be written.
+bool ApplyNewSettings(EditorParts& parts, const Settings& settings);
+
+// Shows the dialog modally; true when OK was pressed.
+bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help);
+
+// "設定(&S)" and the toolbar's "設定" button, as mnuSet.
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help);
+
+} // namespace utamark
