@@ -23,11 +23,11 @@ ctest --test-dir "$build" --output-on-failure -j2
 fuzz=build-fuzz
 cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DUTAMARK_FUZZ=ON
 cmake --build "$fuzz" -j2
-for spec in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000 formats:4000; do
-  target=${spec%%:*}
+for entry in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000 formats:4000; do
+  target=${entry%%:*}
   work=$(mktemp -d)
   # A failing input is kept as build-fuzz/crash-… for replaying.
-  if ! "$fuzz/fuzz/fuzz_$target" -runs="${spec##*:}" -seed=1 -max_len=256 \
+  if ! "$fuzz/fuzz/fuzz_$target" -runs="${entry##*:}" -seed=1 -max_len=256 \
       -artifact_prefix="$fuzz/" "$work" "fuzz/corpus/$target" >"$work/log" 2>&1; then
     cat "$work/log"
     rm -rf "$work"
