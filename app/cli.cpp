@@ -36,12 +36,10 @@ int usage() {
 }
 
 int cells(const QString& path) {
-    const Settings settings = loadSettings();
-    const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
-    const LoadResult r = LoadLyrics(doc, path);
-    if (r.status != FileStatus::Ok)
-        return cannotRead(path, r.status, r.error);
+    LoadedLyrics lyrics;
+    if (const int failed = loadLyrics(path, lyrics))
+        return failed;
+    const LyricsDocument& doc = lyrics.doc;
     QString out;
     for (int i = 1; i <= doc.state.LastCell; ++i) {
         const Cell& c = doc.obj[i];
@@ -102,12 +100,10 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
     }
     if (!ms)
         return usage();
-    const Settings settings = loadSettings();
-    const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
-    const LoadResult r = LoadLyrics(doc, in);
-    if (r.status != FileStatus::Ok)
-        return cannotRead(in, r.status, r.error);
+    LoadedLyrics lyrics;
+    if (const int failed = loadLyrics(in, lyrics))
+        return failed;
+    LyricsDocument& doc = lyrics.doc;
     CellRange range{1, doc.state.LastCell};
     if (line) {
         const std::optional<CellRange> cells = LineCells(doc, *line);

@@ -29,6 +29,11 @@ QString codePoints(const QString& chars) {
     return names.join(u' ');
 }
 
+int loadLyrics(const QString& path, LoadedLyrics& into) {
+    const LoadResult r = LoadLyrics(into.doc, path);
+    return r.status == FileStatus::Ok ? 0 : cannotRead(path, r.status, r.error);
+}
+
 int cannotRead(const QString& path, FileStatus status, const QString& error) {
     const QString reason = status == FileStatus::NotFound ? kOpenFailedText : error;
     print(stderr, path + QStringLiteral(": ") + reason + u'\n');

@@ -2,6 +2,7 @@
 // What the subcommands of utamark-cli share: output, the settings they run with, and how a
 // failure is told.
 
+#include "lyrics/document.h"
 #include "lyrics/textcodec.h"
 #include "settings/settings.h"
 
@@ -21,6 +22,16 @@ QString codePoints(const QString& chars);
 
 // Tells why a file could not be read; the exit code is 2.
 int cannotRead(const QString& path, FileStatus status, const QString& error);
+
+// A lyrics file read as the editor reads it, on the settings the command runs with.
+struct LoadedLyrics {
+    Settings settings = loadSettings();
+    FixedCellMetrics metrics;
+    LyricsDocument doc{settings, metrics};
+};
+
+// Reads `path` into `into`; 0, or 2 after telling why it could not be read.
+int loadLyrics(const QString& path, LoadedLyrics& into);
 
 // Tells why a file was not written (a reason, or the characters the encoding cannot hold); the
 // exit code is 2, 0 when it was written.

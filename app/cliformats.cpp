@@ -24,14 +24,12 @@ int exportFile(const QString& formatId, const QString& in, const QString& out,
         print(stderr, formatId + QStringLiteral(": no such format\n") + formatsUsage());
         return 2;
     }
-    const Settings settings = loadSettings();
-    const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
-    const LoadResult r = LoadLyrics(doc, in);
-    if (r.status != FileStatus::Ok)
-        return cannotRead(in, r.status, r.error);
+    LoadedLyrics lyrics;
+    if (const int failed = loadLyrics(in, lyrics))
+        return failed;
     // No one to ask whether UTF-8 will do: a character the encoding cannot hold fails.
-    return writeOutcome(out, WriteExport(out, *format, doc, settings, title, format->encoding));
+    return writeOutcome(out, WriteExport(out, *format, lyrics.doc, lyrics.settings, title,
+                                         format->encoding));
 }
 
 int importFile(const QString& in, const QString& out) {

@@ -11,28 +11,15 @@
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
 
+#include "generatedlyrics.h"
+
 using namespace utamark;
 
 namespace {
 
-QString lyrics(int cells) {
-    const QString kana = QStringLiteral("あいうえおかきくけこさしすせそ夢空心");
-    QString text;
-    int made = 0, ms = 60000, line = 0;
-    while (made < cells) {
-        const int length = 8 + (line++ * 7) % 13;
-        for (int k = 0; k < length && made < cells - 1; ++k, ++made)
-            text += MsecToTag(ClampTagMsec(ms += 170)) + kana[made % kana.size()];
-        text += MsecToTag(ClampTagMsec(ms += 400));
-        if (++made < cells)
-            text += u'\n';
-    }
-    return text;
-}
-
 struct Fixture : test::EditorFixture {
     Fixture() {
-        load(lyrics(32767));
+        load(bench::GeneratedLyrics(32767, 60000));
         tags->toggleAdjustDialog();
         QApplication::processEvents();
     }

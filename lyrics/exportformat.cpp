@@ -62,16 +62,7 @@ EncodedText ExportBytes(const ExportFormat& format, const LyricsDocument& doc,
 TextFileWrite WriteExport(const QString& path, const ExportFormat& format,
                           const LyricsDocument& doc, const Settings& settings, const QString& title,
                           TextEncoding encoding) {
-    TextFileWrite w;
-    const EncodedText enc = ExportBytes(format, doc, settings, title, encoding);
-    if (!enc.complete()) {
-        w.unencodable = enc.unencodable;
-        return w;
-    }
-    w.encoding = encoding;
-    w.error = WriteFileAtomically(path, enc.bytes);
-    w.ok = w.error.isEmpty();
-    return w;
+    return WriteEncodedFile(path, ExportBytes(format, doc, settings, title, encoding), encoding);
 }
 
 } // namespace utamark

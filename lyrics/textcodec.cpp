@@ -279,8 +279,14 @@ EncodedText EncodeForFile(QStringView text, TextEncoding& encoding, ReadBack rea
 
 TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
                             ReadBack readBack) {
-    TextFileWrite w;
+    // The encoding may turn to UTF-8 with a byte-order mark when the bytes would not read back.
     const EncodedText enc = EncodeForFile(ToCrLf(text), encoding, readBack);
+    return WriteEncodedFile(path, enc, encoding);
+}
+
+TextFileWrite WriteEncodedFile(const QString& path, const EncodedText& enc,
+                               TextEncoding encoding) {
+    TextFileWrite w;
     if (!enc.complete()) {
         w.unencodable = enc.unencodable;
         return w;

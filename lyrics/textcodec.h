@@ -109,4 +109,8 @@ EncodedText EncodeForFile(QStringView text, TextEncoding& encoding,
 TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
                             ReadBack readBack = ReadBack::Same);
 
+// Writes bytes already encoded in `encoding` atomically; refuses, writing nothing, when the
+// encoding left characters out. The common end of every text save.
+TextFileWrite WriteEncodedFile(const QString& path, const EncodedText& enc, TextEncoding encoding);
+
 } // namespace utamark
