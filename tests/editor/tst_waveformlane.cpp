@@ -140,7 +140,9 @@ private slots:
         e.views->goToCellAndPlace(2);
         QTest::mouseClick(&e.lane(), Qt::LeftButton, {},
                           QPoint(e.lane().xForMs(2500), e.lane().height() / 2));
-        QVERIFY(std::abs(e.playback->player()->enginePosition() - 2.5) < 0.05);
+        // mpv seeks in the background: the engine gets there shortly after the click.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(e.playback->player()->enginePosition() - 2.5) < 0.05,
+                                 10000);
     }
 
     void mediaWithoutSoundSaysSoAndOtherMediaCancels() {
