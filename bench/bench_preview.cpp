@@ -1,0 +1,223 @@
+// The karaoke preview while a 200-line document plays with the real engine (no sound device):
+//  - the whole process's share of one core, beside the same playback in the standard view;
+//  - repaints per display frame: paint events of the cell canvas and of the wipe overlay, counted
+//    in frame-long windows, and the window's repaint passes (all widgets, the transport's
+//    position display included);
+//  - the wipe's position at each frame against the engine's own clock.
+
+#include "common/editorfixture.h"
+#include "common/testmedia.h"
+#include "editor/cellcanvas.h"
+#include "editor/karaokepreview.h"
+#include "generatedlyrics.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace utamark;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kLines = 200;
+
+// Line l of the generated lyrics has 8 + (7 l) % 13 characters and a line end.
+int CellsForLines(int lines) {
+    int cells = 0;
+    for (int l = 0; l < lines; ++l)
+        cells += 8 + (l * 7) % 13 + 1;
+    return cells;
+}
+
+struct Editor : test::EditorFixture {
+    Editor() {
+        // The first character is sung at 0.5 s.
+        load(bench::GeneratedLyrics(CellsForLines(kLines), 330));
+    }
+    MediaPlayer& player() { return *playback->player(); }
+    KaraokePreview& preview() { return context->preview(); }
+};
+
+void wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double seconds(Clock::time_point t, Clock::time_point origin) {
+    return std::chrono::duration<double>(t - origin).count();
+}
+
+double cpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Paint events of some widgets (or repaint passes of a window), with their instants.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QEvent::Type type, std::initializer_list<QObject*> watched) : type_(type) {
+        for (QObject* o : watched)
+            o->installEventFilter(this);
+    }
+    std::vector<Clock::time_point> at;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == type_)
+            at.push_back(Clock::now());
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+};
+
+// The most events that fell in one frame-long window, and the mean per frame.
+std::pair<int, double> PerFrame(const std::vector<Clock::time_point>& at, Clock::time_point from,
+                                Clock::duration frame, double wall) {
+    std::vector<int> counts;
+    for (const Clock::time_point t : at) {
+        if (t < from)
+            continue;
+        const auto k = std::size_t((t - from) / frame);
+        if (counts.size() <= k)
+            counts.resize(k + 1);
+        ++counts[k];
+    }
+    const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
+    const double frames = wall / std::chrono::duration<double>(frame).count();
+    return {most, double(at.size()) / frames};
+}
+
+void BM_PreviewWhilePlaying(benchmark::State& state) {
+    QTemporaryDir media;
+    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 40);
+    Editor e;
+    e.window->resize(1000, 600);
+    e.playback->openMediaFile(tone);
+    const bool preview = state.range(0) != 0;
+    if (preview)
+        e.views->selectView(ViewMode::Preview);
+    const int playSeconds = 12;
+    for (auto _ : state) {
+        e.playback->play();
+        wait(300);
+        PaintCounter cells(QEvent::Paint, {e.window->canvas(), e.preview().lineLabel()});
+        PaintCounter passes(QEvent::UpdateRequest, {e.window});
+        const std::uint64_t framesBefore = e.preview().framesServed();
+        const int cellBefore = e.doc.state.CursorIndex;
+        const double cpuBefore = cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        wait(playSeconds * 1000);
+        const double wall = seconds(Clock::now(), start);
+        const double cpu = cpuSeconds() - cpuBefore;
+        e.playback->pause();
+
+        const Clock::duration frame = e.preview().frameClock().framePeriod();
+        const auto [cellMost, cellMean] = PerFrame(cells.at, start, frame, wall);
+        const auto [passMost, passMean] = PerFrame(passes.at, start, frame, wall);
+        state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+        state.counters["frame_hz"] = 1.0 / std::chrono::duration<double>(frame).count();
+        state.counters["frames_served_per_s"] =
+            double(e.preview().framesServed() - framesBefore) / wall;
+        state.counters["cells_passed"] = e.doc.state.CursorIndex - cellBefore;
+        state.counters["preview_paints_max_per_frame"] = cellMost;
+        state.counters["preview_paints_per_frame"] = cellMean;
+        state.counters["window_passes_max_per_frame"] = passMost;
+        state.counters["window_passes_per_frame"] = passMean;
+        state.counters["lines"] = e.doc.state.LineCount;
+        e.playback->stop();
+    }
+}
+BENCHMARK(BM_PreviewWhilePlaying)
+    ->ArgName("preview")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_WipePositionAgainstEngine(benchmark::State& state) {
+    QTemporaryDir media;
+    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 40);
+    Editor e;
+    e.playback->openMediaFile(tone);
+    e.views->selectView(ViewMode::Preview);
+
+    const Clock::time_point origin = Clock::now();
+    // mpv's own clock: every change of its position, with the instant it was seen (polled every
+    // millisecond, which costs CPU: this is why the CPU figure is measured apart).
+    std::vector<std::pair<double, double>> engine;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const double p = e.player().enginePosition();
+        if (engine.empty() || p != engine.back().second)
+            engine.emplace_back(seconds(Clock::now(), origin), p);
+    });
+    // The position each frame's update read, with the instant of the frame.
+    std::vector<std::pair<double, double>> frames;
+    QObject::connect(&e.preview().frameClock(), &FrameClock::frame, [&] {
+        frames.emplace_back(seconds(Clock::now(), origin),
+                            double(e.preview().lastFramePositionMs()) / 1000.0);
+    });
+    for (auto _ : state) {
+        poll.start(1);
+        e.playback->play();
+        wait(int(state.range(0)) * 1000);
+        poll.stop();
+        e.playback->pause();
+    }
+
+    // The engine's clock as a line through its change points while it ran.
+    std::vector<std::pair<double, double>> running;
+    for (std::size_t i = 1; i < engine.size(); ++i)
+        if (engine[i].second > engine[i - 1].second)
+            running.push_back(engine[i]);
+    double st = 0, sp = 0, stt = 0, stp = 0;
+    const double n = double(running.size());
+    for (auto [t, p] : running)
+        st += t, sp += p, stt += t * t, stp += t * p;
+    const double slope = (n * stp - st * sp) / (n * stt - st * st);
+    const double offset = (sp - slope * st) / n;
+
+    // Frames from 0.5 s on: the first ones come while the engine is still starting.
+    const double from = running.empty() ? 0.0 : running.front().first + 0.5;
+    std::vector<double> errors;
+    for (auto [t, p] : frames)
+        if (t >= from && (running.empty() || t <= running.back().first))
+            errors.push_back((p - (offset + slope * t)) * 1000.0);
+    std::vector<double> size = errors;
+    for (double& x : size)
+        x = std::abs(x);
+    std::sort(size.begin(), size.end());
+    const auto quantile = [&](double q) { return size[std::size_t(q * double(size.size() - 1))]; };
+    const double frameMs =
+        std::chrono::duration<double, std::milli>(e.preview().frameClock().framePeriod()).count();
+    state.counters["frames"] = double(errors.size());
+    state.counters["error_p50_abs_ms"] = quantile(0.5);
+    state.counters["error_p99_abs_ms"] = quantile(0.99);
+    state.counters["error_max_abs_ms"] = size.back();
+    state.counters["within_one_frame"] =
+        double(std::count_if(size.begin(), size.end(), [&](double x) { return x <= frameMs; })) /
+        double(size.size());
+    state.counters["engine_rate"] = slope;
+    double mean = 0;
+    for (double x : errors)
+        mean += x;
+    state.counters["error_mean_ms"] = mean / double(errors.size());
+}
+BENCHMARK(BM_WipePositionAgainstEngine)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+#include "guibenchmain.h"
