@@ -66,6 +66,9 @@ void ViewSwitcher::setTagToolsEnabled(bool enabled) {
                              "mnuTagChk", "mnuTagAdj"})
         if (QAction* a = window_.action(name))
             a->setEnabled(enabled);
+    // The waveform's snap changes a tag as well; it exists only with the lane.
+    if (QAction* snap = window_.findChild<QAction*>(QStringLiteral("mnuSnapOnset")))
+        snap->setEnabled(enabled);
 }
 
 void ViewSwitcher::selectView(ViewMode view) {

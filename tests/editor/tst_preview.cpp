@@ -10,6 +10,7 @@
 #include "lyrics/writer.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
+#include "settingsui/settingscommands.h"
 #include "ui/colors.h"
 
 #include <QAbstractButton>
@@ -340,6 +341,28 @@ private slots:
         QCOMPARE(e.views->activeView(), ViewMode::Preview);
         QCOMPARE(e.doc.state.LastCell, 1);
         QVERIFY(!e.canvas()->cursorFrame()->isVisible());
+    }
+
+    void newSettingsGiveThePreviewItsLookAgain() {
+        Editor e;
+        e.load(kExample);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.views->selectView(ViewMode::Preview);
+        e.at(1.6);
+        const int pitch = e.doc.RowPitch();
+        Settings changed = e.settings;
+        changed.PreviewBackColor = 0x203040;
+        changed.LineSpacing = e.settings.LineSpacing + 6;
+        ApplyNewSettings(e.context->parts(), changed);
+        QCOMPARE(e.views->activeView(), ViewMode::Preview);
+        QCOMPARE(e.canvas()->palette().color(QPalette::Window), BgrToColor(0x203040));
+        QVERIFY(!e.canvas()->cursorFrame()->isVisible());
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
+        QVERIFY(e.label()->isHidden());
+        e.at(3.1);
+        QCOMPARE(e.doc.obj[4].Top, pitch + 6); // laid out anew
+        QCOMPARE(e.label()->pos(), QPoint(e.doc.obj[3].Left + 1, e.doc.obj[3].Top));
     }
 
     void playingMovesTheWipeEveryFrame() {
