@@ -1,8 +1,8 @@
 // The karaoke preview while a 200-line document plays with the real engine (no sound device):
 //  - the whole process's share of one core, beside the same playback in the standard view;
-//  - repaints per display frame: paint events of the cell canvas and of the wipe overlay, counted
-//    in frame-long windows, and the window's repaint passes (all widgets, the transport's
-//    position display included);
+//  - repaints per display frame: the window's repaint passes that painted the cell canvas or the
+//    wipe overlay, between one frame of the preview and the next; and all of the window's
+//    passes (the transport's position display included);
 //  - the wipe's position at each frame against the engine's own clock.
 
 #include "common/editorfixture.h"
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <sys/resource.h>
 
 using namespace utamark;
@@ -62,41 +63,48 @@ double cpuSeconds() {
            double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
-// Paint events of some widgets (or repaint passes of a window), with their instants.
-class PaintCounter final : public QObject {
+// Repaint passes of the window (each handles every widget marked for repainting, in one go),
+// and the passes in which the cell canvas or the wipe overlay was painted, each with the display
+// frame the preview had served by then.
+class RepaintCounter final : public QObject {
 public:
-    PaintCounter(QEvent::Type type, std::initializer_list<QObject*> watched) : type_(type) {
-        for (QObject* o : watched)
-            o->installEventFilter(this);
+    RepaintCounter(Editor& e) : e_(e) {
+        e.window->installEventFilter(this);
+        e.window->canvas()->installEventFilter(this);
+        e.preview().lineLabel()->installEventFilter(this);
     }
-    std::vector<Clock::time_point> at;
+    std::vector<std::uint64_t> windowPasses;  // frame of each pass
+    std::vector<std::uint64_t> previewPasses; // frame of each pass that painted the preview
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == type_)
-            at.push_back(Clock::now());
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == e_.window && event->type() == QEvent::UpdateRequest) {
+            ++pass_;
+            windowPasses.push_back(e_.preview().framesServed());
+        } else if (watched != e_.window && event->type() == QEvent::Paint && counted_ != pass_) {
+            counted_ = pass_;
+            previewPasses.push_back(e_.preview().framesServed());
+        }
         return false;
     }
 
 private:
-    QEvent::Type type_;
+    Editor& e_;
+    std::uint64_t pass_ = 0;
+    std::uint64_t counted_ = std::uint64_t(-1);
 };
 
-// The most events that fell in one frame-long window, and the mean per frame.
-std::pair<int, double> PerFrame(const std::vector<Clock::time_point>& at, Clock::time_point from,
-                                Clock::duration frame, double wall) {
-    std::vector<int> counts;
-    for (const Clock::time_point t : at) {
-        if (t < from)
-            continue;
-        const auto k = std::size_t((t - from) / frame);
-        if (counts.size() <= k)
-            counts.resize(k + 1);
-        ++counts[k];
-    }
-    const int most = counts.empty() ? 0 : *std::max_element(counts.begin(), counts.end());
-    const double frames = wall / std::chrono::duration<double>(frame).count();
-    return {most, double(at.size()) / frames};
+// The most passes between one served frame and the next, and the mean per frame.
+std::pair<int, double> PerFrame(const std::vector<std::uint64_t>& frameOf, std::uint64_t first,
+                                std::uint64_t last) {
+    std::map<std::uint64_t, int> counts;
+    for (std::uint64_t f : frameOf)
+        if (f >= first && f <= last)
+            ++counts[f];
+    int most = 0;
+    for (const auto& [f, n] : counts)
+        most = std::max(most, n);
+    return {most, double(frameOf.size()) / double(std::max<std::uint64_t>(last - first, 1))};
 }
 
 void BM_PreviewWhilePlaying(benchmark::State& state) {
@@ -112,8 +120,7 @@ void BM_PreviewWhilePlaying(benchmark::State& state) {
     for (auto _ : state) {
         e.playback->play();
         wait(300);
-        PaintCounter cells(QEvent::Paint, {e.window->canvas(), e.preview().lineLabel()});
-        PaintCounter passes(QEvent::UpdateRequest, {e.window});
+        RepaintCounter passes(e);
         const std::uint64_t framesBefore = e.preview().framesServed();
         const int cellBefore = e.doc.state.CursorIndex;
         const double cpuBefore = cpuSeconds();
@@ -124,15 +131,24 @@ void BM_PreviewWhilePlaying(benchmark::State& state) {
         e.playback->pause();
 
         const Clock::duration frame = e.preview().frameClock().framePeriod();
-        const auto [cellMost, cellMean] = PerFrame(cells.at, start, frame, wall);
-        const auto [passMost, passMean] = PerFrame(passes.at, start, frame, wall);
+        const std::uint64_t framesAfter = e.preview().framesServed();
+        // In the standard view no frames are served: every pass counts as frame 0, so the
+        // window's passes are counted per frame period of time instead.
+        const std::uint64_t frames =
+            preview ? framesAfter - framesBefore
+                    : std::uint64_t(wall / std::chrono::duration<double>(frame).count());
+        const auto [cellMost, cellMean] = PerFrame(passes.previewPasses, framesBefore, framesAfter);
+        auto [passMost, passMean] = PerFrame(passes.windowPasses, framesBefore, framesAfter);
+        if (!preview) {
+            passMost = -1; // not measured without frames
+            passMean = double(passes.windowPasses.size()) / double(frames);
+        }
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
         state.counters["frame_hz"] = 1.0 / std::chrono::duration<double>(frame).count();
-        state.counters["frames_served_per_s"] =
-            double(e.preview().framesServed() - framesBefore) / wall;
+        state.counters["frames_served_per_s"] = double(framesAfter - framesBefore) / wall;
         state.counters["cells_passed"] = e.doc.state.CursorIndex - cellBefore;
-        state.counters["preview_paints_max_per_frame"] = cellMost;
-        state.counters["preview_paints_per_frame"] = cellMean;
+        state.counters["preview_repaints_max_per_frame"] = cellMost;
+        state.counters["preview_repaints_per_frame"] = cellMean;
         state.counters["window_passes_max_per_frame"] = passMost;
         state.counters["window_passes_per_frame"] = passMean;
         state.counters["lines"] = e.doc.state.LineCount;
