@@ -137,8 +137,10 @@ void KaraokePreview::enter() {
     canvas->setFocus(Qt::OtherFocusReason);
     // Entered while the media plays: the display follows it from now on.
     const MediaPlayer* player = playback_.player();
-    if (player && player->state() == PlayState::Running)
+    if (player && player->state() == PlayState::Running) {
+        frames_.followScreen(canvas->screen());
         frames_.start();
+    }
 }
 
 void KaraokePreview::leave() {

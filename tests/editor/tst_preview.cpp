@@ -343,6 +343,21 @@ private slots:
         QVERIFY(!e.canvas()->cursorFrame()->isVisible());
     }
 
+    void enteredWhilePlayingItFollowsAtOnce() {
+        Editor e;
+        e.load(kExample);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.playback->play();
+        QTRY_VERIFY(e.window->transportPanel()->seekBar()->value() > 1100);
+        e.views->selectView(ViewMode::Preview);
+        QVERIFY(e.preview().frameClock().isActive());
+        QTRY_VERIFY(e.doc.state.CursorIndex >= 2); // あ sung at 1.5 s
+        QCOMPARE(e.preview().display().shade(1), PreviewShade::Active);
+        e.window->action("mnuStop")->trigger();
+        QVERIFY(!e.preview().frameClock().isActive());
+        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
+    }
+
     void newSettingsGiveThePreviewItsLookAgain() {
         Editor e;
         e.load(kExample);
