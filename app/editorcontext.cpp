@@ -1,5 +1,6 @@
 #include "app/editorcontext.h"
 
+#include "editor/karaokepreview.h"
 #include "editor/mainwindow.h"
 #include "helpabout/helpcommands.h"
 #include "settingsui/settingscommands.h"
@@ -42,6 +43,9 @@ void EditorContext::buildWindow(const Options& options) {
     parts_ = std::make_unique<EditorParts>(EditorParts{settings, doc, edits, *prompts_, *window_,
                                                        *views_, commands, options.settingsPath});
     playback_ = new PlaybackController(*parts_, options.output);
+    // After playback: the preview restarts after the wheel's line step and the click's seek.
+    preview_ = new KaraokePreview(*parts_, *playback_);
+    views_->setPreview(preview_);
     files_ = new FileCommands(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
 }

@@ -25,6 +25,7 @@ namespace utamark {
 class Autosave;
 class FileCommands;
 class HelpCommands;
+class KaraokePreview;
 class MainWindow;
 class PlaybackController;
 class Prompts;
@@ -77,6 +78,7 @@ public:
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
     EditorParts& parts() { return *parts_; }
+    KaraokePreview& preview() { return *preview_; }
 
 private:
     void buildWindow(const Options& options);
@@ -97,6 +99,7 @@ private:
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;
+    KaraokePreview* preview_ = nullptr;
 };
 
 } // namespace utamark

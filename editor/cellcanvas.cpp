@@ -103,9 +103,23 @@ int CellCanvas::cellAt(QPoint point) const {
         return 0;
     // Neighbours overlap by 2 pixels; the later cell lies on top, as it is painted last.
     for (int i = rowFirst_[row + 1] - 1; i >= rowFirst_[row]; --i)
-        if (doc_.obj[i].Visible && cellRect(i).contains(point))
+        if (doc_.obj[i].Visible && !(look_ && look_->hidden(i)) && cellRect(i).contains(point))
             return i;
     return 0;
+}
+
+void CellCanvas::setLook(const CellLook* look) {
+    look_ = look;
+    update();
+}
+
+void CellCanvas::repaintCells(const std::vector<int>& cells) {
+    const QRect seen = visibleRegion().boundingRect();
+    QRegion dirty;
+    for (int i : cells)
+        dirty += cellRect(i).intersected(seen);
+    if (!dirty.isEmpty())
+        update(dirty);
 }
 
 void CellCanvas::PlaceCursor() {
@@ -134,6 +148,13 @@ void CellCanvas::paintEvent(QPaintEvent* event) {
             const QRect r(c.Left, c.Top, c.Width, c.Height);
             if (!c.Visible || !r.intersects(area))
                 continue;
+            if (look_) {
+                if (look_->hidden(i))
+                    continue;
+                p.setPen(look_->textColor(i));
+                p.drawText(r, Qt::AlignCenter, c.Caption);
+                continue;
+            }
             p.fillRect(r, BgrToColor(c.BackColor));
             p.setPen(border);
             p.drawRect(r.adjusted(0, 0, -1, -1));

@@ -27,6 +27,15 @@ private:
     QColor color_;
 };
 
+// How the cells look in the karaoke preview: no background and no border, each character in a
+// colour of its own, some cells not shown (and not clickable).
+class CellLook {
+public:
+    virtual ~CellLook() = default;
+    virtual bool hidden(int index) const = 0;
+    virtual QColor textColor(int index) const = 0;
+};
+
 class CellCanvas final : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +54,11 @@ public:
     int cellAt(QPoint point) const;
     void setBackColor(const QColor& color);
     CursorFrame* cursorFrame() const { return cursor_; }
+    // Another look for the cells, or none for the standard view's; the look outlives its use.
+    void setLook(const CellLook* look);
+    const FontCellMetrics& metrics() const { return metrics_; }
+    // Repaints these cells, as far as they can be seen.
+    void repaintCells(const std::vector<int>& cells);
     // Moves the cursor frame onto the current cell.
     void PlaceCursor();
 
@@ -67,6 +81,7 @@ private:
     const LyricsDocument& doc_;
     const FontCellMetrics& metrics_;
     CursorFrame* cursor_;
+    const CellLook* look_ = nullptr;
     std::vector<int> rowFirst_; // first cell of each row, and LastCell + 1 at the end
     int pressedCell_ = 0;
     bool wheelBusy_ = false;

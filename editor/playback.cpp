@@ -157,6 +157,7 @@ void PlaybackController::stop() {
     parts_.views.PlaceCursor();
     if (parts_.views.activeView() == ViewMode::Standard)
         window_.canvas()->setFocus(Qt::OtherFocusReason);
+    emit stopped();
 }
 
 void PlaybackController::rewind() {

@@ -69,6 +69,8 @@ signals:
     void mediaClosed();
     // Every position the display shows, in seconds.
     void positionShown(double seconds);
+    // The stop command has put the display and the current cell back to the start.
+    void stopped();
 
 private:
     void makePlayer();

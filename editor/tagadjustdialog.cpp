@@ -266,7 +266,12 @@ QString TagAdjustDialog::currentTag() const {
 }
 
 void TagAdjustDialog::SyncAdjustDialog() {
-    if (parts_.views.activeView() == ViewMode::Preview || rewriting_)
+    // The preview has no tag to adjust: every control is disabled until a view with tags.
+    if (parts_.views.activeView() == ViewMode::Preview) {
+        setControlsEnabled(false);
+        return;
+    }
+    if (rewriting_)
         return;
     const QString tag = currentTag();
     if (!IsTimeTag(tag)) {

@@ -2,6 +2,7 @@
 
 #include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
+#include "editor/karaokepreview.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
 #include "lyrics/caretmapping.h"
@@ -65,6 +66,9 @@ void ViewSwitcher::setTagToolsEnabled(bool enabled) {
                              "mnuTagChk", "mnuTagAdj"})
         if (QAction* a = window_.action(name))
             a->setEnabled(enabled);
+    // The waveform's snap changes a tag as well; it exists only with the lane.
+    if (QAction* snap = window_.findChild<QAction*>(QStringLiteral("mnuSnapOnset")))
+        snap->setEnabled(enabled);
 }
 
 void ViewSwitcher::selectView(ViewMode view) {
@@ -75,37 +79,78 @@ void ViewSwitcher::selectView(ViewMode view) {
     switch (view) {
     case ViewMode::Standard: enterStandardView(); break;
     case ViewMode::Text: enterTextView(); break;
-    case ViewMode::Preview:
-        // The karaoke preview is not built yet: stay in the view that is showing.
-        checkButton(view_);
-        break;
+    case ViewMode::Preview: enterPreview(); break;
     }
 }
 
 void ViewSwitcher::refresh() {
-    if (view_ == ViewMode::Text)
+    if (view_ == ViewMode::Text) {
         enterTextView();
-    else
+    } else if (view_ == ViewMode::Preview && preview_) {
+        // A new document has no cells yet: they come from its (empty) text.
+        if (doc_.state.LastCell == 0)
+            takeInText(0);
+        enterPreview();
+    } else {
         enterStandardView();
+    }
 }
 
-void ViewSwitcher::enterStandardView() {
-    setTagToolsEnabled(true);
-    const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
-    CellViewport* viewport = window_.viewport();
+void ViewSwitcher::takeInText(int keepCell) {
     LyricsTextEdit* textBox = window_.textBox();
-    viewport->setBackColor(BgrToColor(settings_.ViewBackColor));
     const QString text = textBox->text();
     // The text is read as a file holding it followed by one line break; edits made in the text
     // view become one undo step.
     edits_.replaceText(QString(text + u'\n'), [&] {
         if (const int cell = CaretToCell(doc_, text, textBox->selection()))
             doc_.GoToCell(cell);
-        if (previewCell > 0)
-            doc_.GoToCell(previewCell);
+        if (keepCell > 0)
+            doc_.GoToCell(keepCell);
     });
     window_.canvas()->documentChanged();
-    viewport->placeCanvas();
+    window_.viewport()->placeCanvas();
+}
+
+void ViewSwitcher::leavePreview() {
+    if (view_ == ViewMode::Preview && preview_)
+        preview_->leave();
+}
+
+void ViewSwitcher::enterPreview() {
+    if (!preview_) {
+        checkButton(view_);
+        return;
+    }
+    setTagToolsEnabled(false);
+    if (view_ == ViewMode::Text && viewEntered_) {
+        takeInText(0);
+    } else if (view_ == ViewMode::Standard) {
+        // Leaving the preview rebuilds the cells from the text: it must hold what the cells do.
+        QString text = CellsToText(doc_);
+        text = ToLf(text);
+        window_.textBox()->setPlainText(text);
+    }
+    window_.textBox()->hide();
+    window_.viewport()->show();
+    view_ = ViewMode::Preview;
+    viewEntered_ = true;
+    checkButton(view_);
+    // The preview is a display: the lane for tagging is not shown with it.
+    window_.setCellViewActive(false);
+    preview_->enter();
+    SyncAdjustDialog();
+    emit viewChanged(view_);
+    emit undoStateChanged();
+}
+
+void ViewSwitcher::enterStandardView() {
+    setTagToolsEnabled(true);
+    const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
+    leavePreview();
+    CellViewport* viewport = window_.viewport();
+    LyricsTextEdit* textBox = window_.textBox();
+    viewport->setBackColor(BgrToColor(settings_.ViewBackColor));
+    takeInText(previewCell);
     PlaceCursor();
     textBox->hide();
     viewport->show();
@@ -122,6 +167,7 @@ void ViewSwitcher::enterStandardView() {
 
 void ViewSwitcher::enterTextView() {
     setTagToolsEnabled(true);
+    leavePreview();
     LyricsTextEdit* textBox = window_.textBox();
     QString text = CellsToText(doc_);
     text = ToLf(text);

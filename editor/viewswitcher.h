@@ -13,6 +13,7 @@
 namespace utamark {
 
 class CommandTable;
+class KaraokePreview;
 class MainWindow;
 
 enum class ViewMode { Standard, Text, Preview };
@@ -29,6 +30,12 @@ public:
     // The switches themselves; the file commands run them again to rebuild the active view.
     void enterStandardView();
     void enterTextView();
+    // Into the karaoke preview: from the text view the cells are rebuilt from the text first, at
+    // the caret's cell; from the standard view the text takes in the cells. Run again while it
+    // is showing, it gives the cells as they stand the preview's look.
+    void enterPreview();
+    // The unit that shows the preview; without one the preview cannot be chosen.
+    void setPreview(KaraokePreview* preview) { preview_ = preview; }
     // Shows the document as it now stands in the active view (after a load or a new document).
     void refresh();
 
@@ -55,6 +62,9 @@ signals:
 
 private:
     void setTagToolsEnabled(bool enabled);
+    // The cells from the text view's text (the caret's cell current, or `keepCell` when not 0).
+    void takeInText(int keepCell);
+    void leavePreview();
     void onCellClicked(int index, Qt::MouseButton button);
     void checkButton(ViewMode view);
 
@@ -64,6 +74,7 @@ private:
     const Settings& settings_;
     ViewMode view_ = ViewMode::Standard;
     bool viewEntered_ = false;
+    KaraokePreview* preview_ = nullptr;
 };
 
 } // namespace utamark

@@ -34,6 +34,9 @@ bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
         parts.views.goToCellAndPlace(current);
         window.viewport()->placeCanvas();
     }
+    // The preview's look again on the cells laid out anew.
+    if (parts.views.activeView() == ViewMode::Preview)
+        parts.views.refresh();
     return saved;
 }
 

@@ -1,0 +1,213 @@
+#include "editor/karaokepreview.h"
+
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/viewswitcher.h"
+#include "player/mediaplayer.h"
+#include "ui/colors.h"
+#include "ui/fonts.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+std::int64_t Milliseconds(double seconds) {
+    return std::llround(seconds * 1000.0);
+}
+
+} // namespace
+
+LineLabel::LineLabel(const FontCellMetrics& metrics, QWidget* canvas)
+    : QWidget(canvas), metrics_(metrics) {
+    setObjectName(QStringLiteral("LineLabel"));
+    setFocusPolicy(Qt::NoFocus);
+    // Transparent: the cell shows through beside the wiped part.
+    setAttribute(Qt::WA_NoSystemBackground);
+    hide();
+}
+
+void LineLabel::setColor(const QColor& color) {
+    if (color == color_)
+        return;
+    color_ = color;
+    update();
+}
+
+void LineLabel::place(const QString& caption, const QRect& cell, int width, bool shown) {
+    if (caption != caption_ || cell.width() != cellWidth_) {
+        caption_ = caption;
+        cellWidth_ = cell.width();
+        update();
+    }
+    const QRect g(cell.left() + 1, cell.top(), std::max(width, 0), cell.height());
+    if (g != geometry())
+        setGeometry(g);
+    if (shown != isVisible())
+        setVisible(shown);
+}
+
+void LineLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(metrics_.font());
+    p.setPen(color_);
+    // The cell's own rectangle, seen from the overlay: the glyph lands on the cell's glyph.
+    p.drawText(QRect(-1, 0, cellWidth_, height()), Qt::AlignCenter, caption_);
+}
+
+void LineLabel::mousePressEvent(QMouseEvent* event) {
+    if (parentWidget())
+        parentWidget()->setFocus(Qt::MouseFocusReason);
+    event->accept();
+}
+
+void LineLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (rect().contains(event->position().toPoint()))
+        emit clicked();
+    event->accept();
+}
+
+KaraokePreview::KaraokePreview(EditorParts& parts, PlaybackController& playback)
+    : QObject(&parts.window), parts_(parts), playback_(playback), display_(parts.doc),
+      label_(new LineLabel(parts.window.canvas()->metrics(), parts.window.canvas())),
+      canvas_(parts.window.canvas()) {
+    MainWindow& window = parts_.window;
+    connect(&frames_, &FrameClock::frame, this, &KaraokePreview::onFrame);
+    connect(&playback_, &PlaybackController::positionShown, this, &KaraokePreview::onPosition);
+    connect(&playback_, &PlaybackController::stopped, this, [this] {
+        if (!active_)
+            return;
+        frames_.stop();
+        display_.darkenAll();
+        repaintChanges();
+    });
+    // The open commands and the rebuilds enter the view again on the new cells.
+    connect(&parts_.edits, &DocumentEditor::documentReset, this, [this] {
+        if (active_)
+            enter();
+    });
+    connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
+        if (active_)
+            enter();
+    });
+    // These come after the wheel's line step and the cell click's move and seek.
+    connect(&window, &MainWindow::cellWheelStep, this,
+            [this] { restart(KaraokeDisplay::Restart::Wheel); });
+    connect(window.canvas(), &CellCanvas::cellClicked, this,
+            [this] { restart(KaraokeDisplay::Restart::CellClick); });
+    connect(label_, &LineLabel::clicked, this,
+            [this] { restart(KaraokeDisplay::Restart::LabelClick); });
+}
+
+KaraokePreview::~KaraokePreview() {
+    // The window's widgets may be gone already when the window deletes its children.
+    if (canvas_)
+        canvas_->setLook(nullptr);
+}
+
+QColor KaraokePreview::textColor(int index) const {
+    const Settings& s = parts_.settings;
+    switch (display_.shade(index)) {
+    case PreviewShade::ActiveLine:
+        return BgrToColor(s.ActiveLineColor);
+    case PreviewShade::Active:
+        return BgrToColor(s.ActiveColor);
+    case PreviewShade::Inactive:
+        break;
+    }
+    return BgrToColor(s.InactiveColor);
+}
+
+void KaraokePreview::enter() {
+    MainWindow& window = parts_.window;
+    CellCanvas* canvas = window.canvas();
+    active_ = true;
+    window.viewport()->setBackColor(BgrToColor(parts_.settings.PreviewBackColor));
+    window.viewport()->placeCanvas();
+    canvas->cursorFrame()->hide();
+    display_.reset();
+    canvas->setLook(this);
+    label_->setColor(BgrToColor(parts_.settings.ActiveColor));
+    label_->raise();
+    placeOverlay();
+    canvas->setFocus(Qt::OtherFocusReason);
+    // Entered while the media plays: the display follows it from now on.
+    const MediaPlayer* player = playback_.player();
+    if (player && player->state() == PlayState::Running) {
+        frames_.followScreen(canvas->screen());
+        frames_.start();
+    }
+}
+
+void KaraokePreview::leave() {
+    active_ = false;
+    frames_.stop();
+    label_->hide();
+    parts_.window.canvas()->setLook(nullptr);
+}
+
+void KaraokePreview::ShowPreview(std::int64_t nowMs) {
+    display_.ShowPreview(nowMs);
+    repaintChanges();
+}
+
+void KaraokePreview::onPosition(double seconds) {
+    if (!active_)
+        return;
+    const MediaPlayer* player = playback_.player();
+    const bool running = player && player->state() == PlayState::Running;
+    // While playing, the frames read the position themselves; a seek shows at the next frame.
+    if (running && frames_.isActive())
+        return;
+    if (!running)
+        frames_.stop();
+    ShowPreview(Milliseconds(seconds));
+    if (running) {
+        frames_.followScreen(parts_.window.canvas()->screen());
+        frames_.start();
+    }
+}
+
+void KaraokePreview::onFrame() {
+    MediaPlayer* player = playback_.player();
+    if (!active_ || !player || player->state() != PlayState::Running) {
+        frames_.stop();
+        return;
+    }
+    lastFrameMs_ = Milliseconds(player->CurrentPosition());
+    ++framesServed_;
+    ShowPreview(lastFrameMs_);
+}
+
+void KaraokePreview::restart(KaraokeDisplay::Restart how) {
+    if (!active_)
+        return;
+    display_.rearm(how);
+    repaintChanges();
+}
+
+void KaraokePreview::repaintChanges() {
+    const KaraokeDisplay::Changes changes = display_.takeChanges();
+    if (changes.rows != 0)
+        parts_.window.viewport()->placeCanvas();
+    parts_.window.canvas()->repaintCells(changes.cells);
+    if (changes.overlay)
+        placeOverlay();
+}
+
+void KaraokePreview::placeOverlay() {
+    const PreviewOverlay& o = display_.overlay();
+    const CellCanvas* canvas = parts_.window.canvas();
+    const QRect cell = canvas->cellRect(o.cell);
+    if (!cell.isValid()) {
+        label_->hide();
+        return;
+    }
+    label_->place(parts_.doc.obj[std::size_t(o.cell)].Caption, cell, o.width, o.visible);
+}
+
+} // namespace utamark
