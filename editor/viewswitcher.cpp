@@ -61,14 +61,15 @@ void ViewSwitcher::checkButton(ViewMode view) {
         b->setChecked(true);
 }
 
-void ViewSwitcher::setTagToolsEnabled(bool enabled) {
+void ViewSwitcher::setTagToolsEnabled(bool enabled, bool cellTools) {
     for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8", "mnuTagDel",
                              "mnuTagChk", "mnuTagAdj"})
         if (QAction* a = window_.action(name))
             a->setEnabled(enabled);
-    // The waveform's snap changes a tag as well; it exists only with the lane.
+    // The waveform's snap changes a cell's tag, which the text view would not show and would
+    // overwrite on leaving; it exists only with the lane.
     if (QAction* snap = window_.findChild<QAction*>(QStringLiteral("mnuSnapOnset")))
-        snap->setEnabled(enabled);
+        snap->setEnabled(enabled && cellTools);
 }
 
 void ViewSwitcher::selectView(ViewMode view) {
@@ -121,7 +122,7 @@ void ViewSwitcher::enterPreview() {
         checkButton(view_);
         return;
     }
-    setTagToolsEnabled(false);
+    setTagToolsEnabled(false, false);
     if (view_ == ViewMode::Text && viewEntered_) {
         takeInText(0);
     } else if (view_ == ViewMode::Standard) {
@@ -144,7 +145,7 @@ void ViewSwitcher::enterPreview() {
 }
 
 void ViewSwitcher::enterStandardView() {
-    setTagToolsEnabled(true);
+    setTagToolsEnabled(true, true);
     const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
     leavePreview();
     CellViewport* viewport = window_.viewport();
@@ -166,7 +167,7 @@ void ViewSwitcher::enterStandardView() {
 }
 
 void ViewSwitcher::enterTextView() {
-    setTagToolsEnabled(true);
+    setTagToolsEnabled(true, false);
     leavePreview();
     LyricsTextEdit* textBox = window_.textBox();
     QString text = CellsToText(doc_);

@@ -131,6 +131,12 @@ private slots:
         QCOMPARE(e.doc.obj[2].ToolTipText, MsecToTag(onset / 10 * 10));
         e.window->edits().undo();
         QCOMPARE(e.doc.obj[2].ToolTipText, QStringLiteral("[00:01:00]"));
+
+        // The text view shows text, not cells: a snap there would change a tag it does not show.
+        e.views->selectView(ViewMode::Text);
+        QVERIFY(!e.window->action("mnuSnapOnset")->isEnabled());
+        e.views->selectView(ViewMode::Standard);
+        QVERIFY(e.window->action("mnuSnapOnset")->isEnabled());
     }
 
     void clickSeeks() {
