@@ -1,6 +1,7 @@
 // Drops on the main window, as synthetic drag-and-drop events on each drop target: files open
 // as lyrics or media by their names, only the first of several, only local ones; text and other
-// data are refused and change nothing.
+// data are refused and change nothing. Through tests/tools/xcb-run.sh also a real drag with the
+// X pointer, from another window onto the cells and the edit box.
 
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
@@ -9,10 +10,13 @@
 #include "lyrics/textcodec.h"
 #include "player/transportpanel.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -78,6 +82,21 @@ QMimeData* files(const QStringList& paths) {
     data->setUrls(urls);
     return data;
 }
+
+// Starts a drag of one local file when pressed, as a file manager does.
+class FileDragSource final : public QWidget {
+public:
+    QString file;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* drag = new QDrag(this);
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(file)});
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction);
+    }
+};
 
 } // namespace
 
@@ -187,6 +206,43 @@ private slots:
         QCOMPARE(e.mediaName(), name);
         QCOMPARE(e.doc.state.LyricsPath,
                  name.startsWith(u's') ? e.path(QStringLiteral("song.kra")) : QString());
+    }
+
+    void realDragFromAnotherWindowOpensTheFile_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("a cell") << "cell";
+        QTest::newRow("edit box Text1") << "Text1";
+    }
+    void realDragFromAnotherWindowOpensTheFile() {
+        QFETCH(QString, target);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("a real drag needs X11");
+        const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (xdotool.isEmpty())
+            QSKIP("xdotool is not installed (tools/deps.sh installs it)");
+        Editor e;
+        QPoint at;
+        QWidget* w = e.target(target, &at);
+        FileDragSource source;
+        source.file = e.path("a.kra");
+        source.resize(120, 60);
+        source.move(e.window->frameGeometry().right() + 20, 100);
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QTest::qWait(300);
+        const QPoint from = source.mapToGlobal(QPoint(60, 30));
+        const QPoint to = w->mapToGlobal(at);
+        const auto arg = [](int v) { return QString::number(v); };
+        QProcess drag;
+        drag.start(xdotool, {"mousemove", arg(from.x()), arg(from.y()), "sleep", "0.3",
+                             "mousedown", "1", "sleep", "0.3",
+                             "mousemove", arg(from.x() - 30), arg(from.y() + 10), "sleep", "0.3",
+                             "mousemove", arg(to.x()), arg(to.y()), "sleep", "0.3",
+                             "mousemove", arg(to.x() + 1), arg(to.y()), "sleep", "0.3",
+                             "mouseup", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(drag.state() == QProcess::NotRunning, 10000);
+        QTRY_COMPARE(e.doc.state.LyricsPath, e.path("a.kra"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:00:20]あ | ↓"));
     }
 };
 
