@@ -47,7 +47,8 @@ Companion FindCompanion(const QString& openedPath, const QString& mediaFolder,
 QString CompanionQuestion(const Companion& found) {
     const QString file = found.stem + found.extension;
     if (found.kind == Companion::Kind::Lyrics)
-        return QStringLiteral("歌詞ファイル「") + file + QStringLiteral("」を見つけました。開きますか？");
+        return QStringLiteral("歌詞ファイル「") + file +
+               QStringLiteral("」を見つけました。開きますか？");
     return found.extension + QStringLiteral("ファイル「") + file +
            QStringLiteral("」を見つけました。開きますか？");
 }

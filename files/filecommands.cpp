@@ -14,8 +14,8 @@
 #include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
-#include "settings/settingsfile.h"
 #include "player/transportpanel.h"
+#include "settings/settingsfile.h"
 
 #include <QAction>
 #include <QScopedValueRollback>

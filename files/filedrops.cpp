@@ -26,9 +26,9 @@ class FileDropFilter final : public QObject {
 public:
     FileDropFilter(MainWindow& window, std::function<void(const QString&)> open)
         : QObject(&window), text_(window.textBox()), open_(std::move(open)) {
-        for (QWidget* target : {static_cast<QWidget*>(text_), text_->viewport(),
-                                static_cast<QWidget*>(window.viewport()),
-                                static_cast<QWidget*>(window.canvas())}) {
+        for (QWidget* target :
+             {static_cast<QWidget*>(text_), text_->viewport(),
+              static_cast<QWidget*>(window.viewport()), static_cast<QWidget*>(window.canvas())}) {
             target->setAcceptDrops(true);
             target->installEventFilter(this);
         }

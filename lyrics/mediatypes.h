@@ -24,29 +24,32 @@ inline const QStringList kAudioExtensions =
     kNewerAudioExtensions;
 
 // The newer formats as the ends of file names, in the order the same-name search tries them.
-inline const QStringList kNewerMediaTails{
-    QStringLiteral(".mp4"), QStringLiteral(".m4a"), QStringLiteral(".mkv"), QStringLiteral(".webm"),
-    QStringLiteral(".flac"), QStringLiteral(".ogg"), QStringLiteral(".opus")};
+inline const QStringList kNewerMediaTails{QStringLiteral(".mp4"),  QStringLiteral(".m4a"),
+                                          QStringLiteral(".mkv"),  QStringLiteral(".webm"),
+                                          QStringLiteral(".flac"), QStringLiteral(".ogg"),
+                                          QStringLiteral(".opus")};
 
 // What a dropped file or a file named on the command line opens as: the end of its name,
 // compared as written (the classic editor took exactly the first ten, by the last four
 // characters; the newer formats follow in lower and upper case).
-inline const QStringList kDropMediaTails = QStringList{
-    QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma"), QStringLiteral(".mpg"),
-    QStringLiteral(".wmv"), QStringLiteral(".MP3"), QStringLiteral(".WAV"), QStringLiteral(".WMA"),
-    QStringLiteral(".MPG"), QStringLiteral(".WMV"), QStringLiteral(".mp4"), QStringLiteral(".m4a"),
-    QStringLiteral(".mkv"), QStringLiteral(".webm"), QStringLiteral(".flac"), QStringLiteral(".ogg"),
-    QStringLiteral(".opus"), QStringLiteral(".MP4"), QStringLiteral(".M4A"), QStringLiteral(".MKV"),
-    QStringLiteral(".WEBM"), QStringLiteral(".FLAC"), QStringLiteral(".OGG"),
-    QStringLiteral(".OPUS")};
+inline const QStringList kDropMediaTails =
+    QStringList{QStringLiteral(".mp3"),  QStringLiteral(".wav"),  QStringLiteral(".wma"),
+                QStringLiteral(".mpg"),  QStringLiteral(".wmv"),  QStringLiteral(".MP3"),
+                QStringLiteral(".WAV"),  QStringLiteral(".WMA"),  QStringLiteral(".MPG"),
+                QStringLiteral(".WMV"),  QStringLiteral(".mp4"),  QStringLiteral(".m4a"),
+                QStringLiteral(".mkv"),  QStringLiteral(".webm"), QStringLiteral(".flac"),
+                QStringLiteral(".ogg"),  QStringLiteral(".opus"), QStringLiteral(".MP4"),
+                QStringLiteral(".M4A"),  QStringLiteral(".MKV"),  QStringLiteral(".WEBM"),
+                QStringLiteral(".FLAC"), QStringLiteral(".OGG"),  QStringLiteral(".OPUS")};
 inline const QStringList kDropLyricsTails{QStringLiteral(".txt"), QStringLiteral(".lrc"),
                                           QStringLiteral(".kra")};
 
 // The same-name search, compared as written: a file opened with one of these ends is media
 // whose lyrics are looked for, and they are the media looked for beside lyrics, in this order
 // (the classic three first). Video in the classic formats (.wmv, .mpg) is not.
-inline const QStringList kCompanionMediaTails = QStringList{
-    QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma")} + kNewerMediaTails;
+inline const QStringList kCompanionMediaTails =
+    QStringList{QStringLiteral(".mp3"), QStringLiteral(".wav"), QStringLiteral(".wma")} +
+    kNewerMediaTails;
 // The lyrics looked for beside media, in this order.
 inline const QStringList kCompanionLyricsTails{QStringLiteral(".kra"), QStringLiteral(".lrc"),
                                                QStringLiteral(".txt")};

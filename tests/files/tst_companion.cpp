@@ -43,7 +43,9 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray cp932(const QString& text) { return EncodeText(text, TextEncoding::Cp932).bytes; }
+QByteArray cp932(const QString& text) {
+    return EncodeText(text, TextEncoding::Cp932).bytes;
+}
 
 // Files named relative to a folder; a name ending in "/" is a folder.
 void makeFiles(const QDir& dir, const QStringList& names) {
@@ -68,9 +70,12 @@ struct Editor : test::EditorFixture {
     TransportPanel* panel() const { return window->transportPanel(); }
     QString label(int n) const {
         switch (n) {
-        case 1: return panel()->currentTimeLabel()->text();
-        case 2: return panel()->totalTimeLabel()->text();
-        default: return panel()->mediaNameLabel()->text();
+        case 1:
+            return panel()->currentTimeLabel()->text();
+        case 2:
+            return panel()->totalTimeLabel()->text();
+        default:
+            return panel()->mediaNameLabel()->text();
         }
     }
     void openMediaByMenu(const QString& file) {
@@ -131,50 +136,118 @@ private slots:
 
         using L = QStringList;
         QTest::newRow("media beside lyrics") << L{"l/song.kra", "l/song.mp3"} << "l/song.kra"
-                                             << "" << "" << "l/song.mp3" << "song";
-        QTest::newRow(".wav before .wma") << L{"l/song.kra", "l/song.wma", "l/song.wav"}
-                                          << "l/song.kra" << "" << "" << "l/song.wav" << "song";
+                                             << ""
+                                             << ""
+                                             << "l/song.mp3"
+                                             << "song";
+        QTest::newRow(".wav before .wma")
+            << L{"l/song.kra", "l/song.wma", "l/song.wav"} << "l/song.kra"
+            << ""
+            << ""
+            << "l/song.wav"
+            << "song";
         QTest::newRow(".mp3 before .wav") << L{"song.lrc", "song.wav", "song.mp3"} << "song.lrc"
-                                          << "" << "" << "song.mp3" << "song";
+                                          << ""
+                                          << ""
+                                          << "song.mp3"
+                                          << "song";
         QTest::newRow("media folder only, never beside")
-            << L{"l/song.txt", "l/song.mp3", "m/song.wma"} << "l/song.txt" << "m/" << ""
-            << "m/song.wma" << "song";
-        QTest::newRow("media folder without the file") << L{"l/song.kra", "l/song.mp3", "m/"}
-                                                       << "l/song.kra" << "m/" << "" << "" << "";
+            << L{"l/song.txt", "l/song.mp3", "m/song.wma"} << "l/song.txt"
+            << "m/"
+            << ""
+            << "m/song.wma"
+            << "song";
+        QTest::newRow("media folder without the file")
+            << L{"l/song.kra", "l/song.mp3", "m/"} << "l/song.kra"
+            << "m/"
+            << ""
+            << ""
+            << "";
         QTest::newRow("folder setting without its separator")
-            << L{"l/song.kra", "m/song.mp3"} << "l/song.kra" << "m" << "" << "m/song.mp3" << "song";
+            << L{"l/song.kra", "m/song.mp3"} << "l/song.kra"
+            << "m"
+            << ""
+            << "m/song.mp3"
+            << "song";
         QTest::newRow("a folder with the name is no candidate")
-            << L{"song.kra", "song.mp3/", "song.wav"} << "song.kra" << "" << "" << "song.wav"
+            << L{"song.kra", "song.mp3/", "song.wav"} << "song.kra"
+            << ""
+            << ""
+            << "song.wav"
             << "song";
         QTest::newRow("lyrics beside media, .kra first")
-            << L{"m/song.mp3", "m/song.txt", "m/song.lrc", "m/song.kra"} << "m/song.mp3" << ""
-            << "" << "m/song.kra" << "song";
+            << L{"m/song.mp3", "m/song.txt", "m/song.lrc", "m/song.kra"} << "m/song.mp3"
+            << ""
+            << ""
+            << "m/song.kra"
+            << "song";
         QTest::newRow(".lrc before .txt") << L{"song.wav", "song.txt", "song.lrc"} << "song.wav"
-                                          << "" << "" << "song.lrc" << "song";
-        QTest::newRow("lyrics folder only") << L{"m/song.wma", "m/song.kra", "l/song.txt"}
-                                            << "m/song.wma" << "" << "l/" << "l/song.txt"
-                                            << "song";
+                                          << ""
+                                          << ""
+                                          << "song.lrc"
+                                          << "song";
+        QTest::newRow("lyrics folder only")
+            << L{"m/song.wma", "m/song.kra", "l/song.txt"} << "m/song.wma"
+            << ""
+            << "l/"
+            << "l/song.txt"
+            << "song";
         QTest::newRow("a media folder does not count for lyrics")
-            << L{"m/song.mp3", "m/song.kra"} << "m/song.mp3" << "x/" << "" << "m/song.kra"
+            << L{"m/song.mp3", "m/song.kra"} << "m/song.mp3"
+            << "x/"
+            << ""
+            << "m/song.kra"
             << "song";
         QTest::newRow("upper-case media name looks for nothing")
-            << L{"SONG.MP3", "SONG.kra", "SONG.KRA"} << "SONG.MP3" << "" << "" << "" << "";
+            << L{"SONG.MP3", "SONG.kra", "SONG.KRA"} << "SONG.MP3"
+            << ""
+            << ""
+            << ""
+            << "";
         QTest::newRow("upper-case lyrics name looks for nothing")
-            << L{"song.KRA", "song.mp3"} << "song.KRA" << "" << "" << "" << "";
+            << L{"song.KRA", "song.mp3"} << "song.KRA"
+            << ""
+            << ""
+            << ""
+            << "";
         QTest::newRow("classic video looks for nothing") << L{"clip.wmv", "clip.kra"} << "clip.wmv"
-                                                         << "" << "" << "" << "";
-        QTest::newRow("other extensions look for nothing") << L{"clip.avi", "clip.kra"}
-                                                           << "clip.avi" << "" << "" << "" << "";
-        QTest::newRow("nothing there") << L{"song.kra"} << "song.kra" << "" << "" << "" << "";
-        QTest::newRow("newer format beside lyrics")
-            << L{"song.kra", "song.flac"} << "song.kra" << "" << "" << "song.flac" << "song";
-        QTest::newRow("classic formats come first") << L{"song.kra", "song.mp4", "song.wma"}
-                                                    << "song.kra" << "" << "" << "song.wma"
+                                                         << ""
+                                                         << ""
+                                                         << ""
+                                                         << "";
+        QTest::newRow("other extensions look for nothing")
+            << L{"clip.avi", "clip.kra"} << "clip.avi"
+            << ""
+            << ""
+            << ""
+            << "";
+        QTest::newRow("nothing there") << L{"song.kra"} << "song.kra"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("newer format beside lyrics") << L{"song.kra", "song.flac"} << "song.kra"
+                                                    << ""
+                                                    << ""
+                                                    << "song.flac"
                                                     << "song";
+        QTest::newRow("classic formats come first")
+            << L{"song.kra", "song.mp4", "song.wma"} << "song.kra"
+            << ""
+            << ""
+            << "song.wma"
+            << "song";
         QTest::newRow("lyrics beside a video of a newer format")
-            << L{"song.webm", "song.kra"} << "song.webm" << "" << "" << "song.kra" << "song";
-        QTest::newRow("dots in the name stay")
-            << L{"a.b.kra", "a.b.opus"} << "a.b.kra" << "" << "" << "a.b.opus" << "a.b";
+            << L{"song.webm", "song.kra"} << "song.webm"
+            << ""
+            << ""
+            << "song.kra"
+            << "song";
+        QTest::newRow("dots in the name stay") << L{"a.b.kra", "a.b.opus"} << "a.b.kra"
+                                               << ""
+                                               << ""
+                                               << "a.b.opus"
+                                               << "a.b";
     }
     void searchFindsTheFirstCandidateThatExists() {
         QFETCH(QStringList, files);
@@ -244,7 +317,8 @@ private slots:
         if (asked) {
             const auto& box = e.prompts.boxes[0];
             QCOMPARE(box.title, QStringLiteral(".wavファイルを見つけました"));
-            QCOMPARE(box.text, QStringLiteral(".wavファイル「song.wav」を見つけました。開きますか？"));
+            QCOMPARE(box.text,
+                     QStringLiteral(".wavファイル「song.wav」を見つけました。開きますか？"));
             QCOMPARE(box.icon, PromptIcon::Question);
             QCOMPARE(box.buttons, PromptButtons::YesNo);
         }
@@ -351,7 +425,8 @@ private slots:
         QTest::addColumn<QString>("reason"); // the box's second line; "" when it asks instead
         QTest::newRow("too large to read") << "large"
                                            << "ファイルが大きすぎます（64 MiB まで読み込めます）。";
-        QTest::newRow("not text, not opened") << "binary" << "";
+        QTest::newRow("not text, not opened") << "binary"
+                                              << "";
     }
     void companionLyricsThatCannotBeReadLeaveTheDocument() {
         QFETCH(QString, how);
@@ -386,7 +461,8 @@ private slots:
     void droppedLyricsThatCannotBeReadLeaveTheDocument_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("a folder") << "folder" << "フォルダーです。";
+        QTest::newRow("a folder") << "folder"
+                                  << "フォルダーです。";
         QTest::newRow("missing") << "missing"
                                  << "ファイルが存在しないか、対応していないファイル形式です。";
     }
@@ -402,7 +478,8 @@ private slots:
             QVERIFY(QDir(e.dir.path()).mkdir("x.kra"));
         e.prompts.answers = {PromptAnswer::No}; // don't save
         e.files->DragDoropOpenFile(bad);
-        QCOMPARE(e.boxTitles(), (QStringList{kSaveTitle, QStringLiteral("ファイルを開けませんでした")}));
+        QCOMPARE(e.boxTitles(),
+                 (QStringList{kSaveTitle, QStringLiteral("ファイルを開けませんでした")}));
         QCOMPARE(e.prompts.boxes[1].text, bad + u'\n' + reason);
         QCOMPARE(e.cells(), QStringLiteral("[00:00:10]か | ↓"));
         QCOMPARE(e.doc.state.LyricsPath, e.path("other.kra"));
@@ -508,10 +585,10 @@ private slots:
         Editor e;
         e.settings.AutoLoad = 1;
         const QString file = e.path("song" + extension);
-        QVERIFY(test::ffmpeg(
-            QStringList{"-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25", "-f",
-                        "lavfi", "-i", "sine=frequency=440:duration=1"} +
-            codec + QStringList{"-shortest", file}));
+        QVERIFY(
+            test::ffmpeg(QStringList{"-f", "lavfi", "-i", "testsrc=duration=1:size=160x120:rate=25",
+                                     "-f", "lavfi", "-i", "sine=frequency=440:duration=1"} +
+                         codec + QStringList{"-shortest", file}));
         e.lyrics("song.kra", QStringLiteral("さ"));
         QVERIFY(e.files->openLyricsFile(e.path("song.kra")));
         QCOMPARE(e.playback->mediaPath(), file);

@@ -55,7 +55,8 @@ Dropped drop(QWidget* target, const QMimeData& data, QPoint at) {
 
 struct Editor : test::EditorFixture {
     Editor() {
-        writeAll(path("a.kra"), EncodeText(QStringLiteral("[00:00:20]あ"), TextEncoding::Cp932).bytes);
+        writeAll(path("a.kra"),
+                 EncodeText(QStringLiteral("[00:00:20]あ"), TextEncoding::Cp932).bytes);
         writeAll(path("b.kra"), "b");
         load(QStringLiteral("いう"));
     }
@@ -234,12 +235,32 @@ private slots:
         const QPoint to = w->mapToGlobal(at);
         const auto arg = [](int v) { return QString::number(v); };
         QProcess drag;
-        drag.start(xdotool, {"mousemove", arg(from.x()), arg(from.y()), "sleep", "0.3",
-                             "mousedown", "1", "sleep", "0.3",
-                             "mousemove", arg(from.x() - 30), arg(from.y() + 10), "sleep", "0.3",
-                             "mousemove", arg(to.x()), arg(to.y()), "sleep", "0.3",
-                             "mousemove", arg(to.x() + 1), arg(to.y()), "sleep", "0.3",
-                             "mouseup", "1"});
+        drag.start(xdotool, {"mousemove",
+                             arg(from.x()),
+                             arg(from.y()),
+                             "sleep",
+                             "0.3",
+                             "mousedown",
+                             "1",
+                             "sleep",
+                             "0.3",
+                             "mousemove",
+                             arg(from.x() - 30),
+                             arg(from.y() + 10),
+                             "sleep",
+                             "0.3",
+                             "mousemove",
+                             arg(to.x()),
+                             arg(to.y()),
+                             "sleep",
+                             "0.3",
+                             "mousemove",
+                             arg(to.x() + 1),
+                             arg(to.y()),
+                             "sleep",
+                             "0.3",
+                             "mouseup",
+                             "1"});
         QTRY_VERIFY_WITH_TIMEOUT(drag.state() == QProcess::NotRunning, 10000);
         QTRY_COMPARE(e.doc.state.LyricsPath, e.path("a.kra"));
         QCOMPARE(e.cells(), QStringLiteral("[00:00:20]あ | ↓"));
