@@ -11,6 +11,7 @@
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
 #include "player/videowindow.h"
+#include "waveform/decoder.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -621,6 +624,9 @@ private slots:
         QCOMPARE(e.doc.state.MediaTitle, QStringLiteral("sample"));
         const double duration = e.playback->player()->DurationTime();
         QVERIFY2(duration > 10 && duration < 20, qPrintable(QString::number(duration)));
+        // Tagged to the song: a note begins at every character's tag.
+        const DecodeResult sound = DecodeWaveform(song);
+        QCOMPARE(sound.status, DecodeResult::Status::Ok);
         int tagged = 0;
         int last = -1;
         for (int i = 1; i <= e.doc.state.LastCell; ++i) {
@@ -628,8 +634,15 @@ private slots:
             if (tag.isEmpty())
                 continue;
             ++tagged;
-            QVERIFY(TagToMsec(tag) > last && TagToMsec(tag) < duration * 1000);
-            last = TagToMsec(tag);
+            const int ms = TagToMsec(tag);
+            QVERIFY(ms > last && ms < duration * 1000);
+            last = ms;
+            if (e.doc.obj[i].Caption == u"↓")
+                continue;
+            const auto& onsets = sound.waveform.onsetsMs;
+            QVERIFY2(std::any_of(onsets.begin(), onsets.end(),
+                                 [ms](auto onset) { return std::abs(int(onset) - ms) <= 40; }),
+                     qPrintable(tag));
         }
         // Half tagged: some to look at, the rest to tag.
         QVERIFY2(tagged > e.doc.state.LastCell / 3 && tagged < e.doc.state.LastCell * 2 / 3,
