@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the editor, opening FILE when one is given.
+# Sets up, builds and starts the editor, opening FILE when one is given, else the example song
+# with its half-tagged lyrics.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bash "$here/tools/deps.sh"
@@ -27,11 +28,14 @@ fi
 
 args=()
 for a in "$@"; do args+=("$(realpath -m -- "$a")"); done
+if ((${#args[@]} == 0)); then
+  # The song is made here rather than kept in the repository: a few seconds of synthesised
+  # tones that the lyrics examples/sample.kra were tagged to.
+  song="$here/examples/sample.mp3"
+  [ -s "$song" ] || bash "$here/examples/make-sample-song.sh" "$song"
+  args=("$here/examples/sample.kra" "$song")
+fi
 if [ -x "$build/app/utamark" ]; then
   exec "$build/app/utamark" "${args[@]}"
-fi
-if ((${#args[@]} == 0)); then
-  echo "usage: ./run.sh FILE" >&2
-  exit 2
 fi
 exec "$build/app/utamark-cli" cells "${args[0]}"

@@ -16,6 +16,8 @@
 #include "ui/qtprompts.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 
 namespace utamark {
 
@@ -126,5 +128,18 @@ void EditorContext::startUp() {
 }
 
 void EditorContext::openFile(const QString& path) { files_->DragDoropOpenFile(path); }
+
+void EditorContext::openCommandLine(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        // Relative to the folder the program was started in, which neither the file dialogs
+        // nor the same-name search would know later.
+        const QString path = QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
+        if (path == doc.state.LyricsPath || path == playback_->mediaPath())
+            continue;
+        openFile(path);
+    }
+}
 
 } // namespace utamark

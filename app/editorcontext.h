@@ -18,6 +18,7 @@
 #include "ui/fonts.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace utamark {
@@ -61,6 +62,10 @@ public:
                                          const QString& helpFolder = HelpFolder());
     // A file named on the command line: lyrics or media by its name.
     void openFile(const QString& path);
+    // The files named on the command line (the program's name left out), in their order: each
+    // made absolute and opened as openFile does, unless it is open already (named twice, or
+    // opened as the companion of one before it).
+    void openCommandLine(const QStringList& arguments);
 
     Settings settings;
     FontCellMetrics metrics;

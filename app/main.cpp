@@ -38,8 +38,6 @@ int main(int argc, char** argv) {
     // Work a crash left behind comes first; a file named on the command line then asks whether
     // to save it, as any open does.
     editor.autosave()->offerRecovery();
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        editor.openFile(args[1]);
+    editor.openCommandLine(QApplication::arguments().mid(1));
     return app.exec();
 }

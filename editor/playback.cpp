@@ -223,7 +223,7 @@ bool PlaybackController::openMediaFile(const QString& path) {
         return false;
     // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
-        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, kOpenFailedText,
+        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, OpenFailedMessage(path),
                                   PromptButtons::Ok);
         return false;
     }

@@ -6,15 +6,19 @@
 #include "editor/playback.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
+#include "files/companion.h"
 #include "files/exportmenu.h"
+#include "files/filedrops.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/filenames.h"
 #include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "player/transportpanel.h"
 #include "settings/settingsfile.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 
 namespace utamark {
 
@@ -23,6 +27,10 @@ FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
     InstallExportMenu(window_);
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
+    // However media was opened (menu, drop, command line), its lyrics may lie beside it.
+    connect(&playback, &PlaybackController::mediaOpened, this,
+            [this](const QString& path) { CheckFile(path); });
+    InstallFileDrops(window_, [this](const QString& path) { DragDoropOpenFile(path); });
 }
 
 void FileCommands::registerCommands(CommandTable& commands) {
@@ -176,9 +184,8 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
     LyricsDocument& doc = parts_.doc;
     const TextFileRead file = ReadLyricsFile(path, as);
     if (file.status != FileStatus::Ok) {
-        const QString text = file.status == FileStatus::NotFound
-                                 ? kOpenFailedText
-                                 : path + QStringLiteral("\n") + file.error;
+        const QString text = OpenFailedMessage(
+            path, file.status == FileStatus::NotFound ? kOpenFailedText : file.error);
         parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, text, PromptButtons::Ok);
         return false;
     }
@@ -268,14 +275,61 @@ bool FileCommands::exportAs(const ExportFormat& format) {
 }
 
 void FileCommands::DragDoropOpenFile(const QString& path) {
-    const QString tail = path.right(4);
-    if (kDropMediaTails.contains(tail)) {
-        if (playback_.openMediaFile(path))
-            CheckFile(path);
-    } else if (kDropLyricsTails.contains(tail)) {
+    if (!MatchingTail(path, kDropMediaTails).isEmpty()) {
+        playback_.openMediaFile(path); // the lyrics beside it follow through mediaOpened
+    } else if (!MatchingTail(path, kDropLyricsTails).isEmpty()) {
         if (promptToSave())
             openLyricsFile(path);
     }
+}
+
+void FileCommands::CheckFile(const QString& filePath) {
+    if (checkingCompanion_)
+        return;
+    const QScopedValueRollback guard(checkingCompanion_, true);
+    const Settings& settings = parts_.settings;
+    const Companion found = FindCompanion(filePath, settings.MediaFolder, settings.LyricsFolder);
+    if (found.kind == Companion::Kind::Media)
+        openCompanionMedia(found);
+    else if (found.kind == Companion::Kind::Lyrics)
+        openCompanionLyrics(found);
+}
+
+bool FileCommands::companionWanted(const Companion& found) {
+    switch (parts_.settings.AutoLoad) {
+    case 0:
+        return false;
+    case 2:
+        return parts_.prompts.message(PromptIcon::Question, CompanionQuestionTitle(found),
+                                      CompanionQuestion(found),
+                                      PromptButtons::YesNo) == PromptAnswer::Yes;
+    default:
+        return true;
+    }
+}
+
+void FileCommands::openCompanionMedia(const Companion& found) {
+    if (!companionWanted(found))
+        return;
+    // A file that does not play is not taken: the labels and the title stay with what played.
+    if (!playback_.openMediaFile(found.path))
+        return;
+    playback_.panel().resetPosition();
+    parts_.doc.state.MediaTitle = found.stem;
+}
+
+void FileCommands::openCompanionLyrics(const Companion& found) {
+    // Asked in every AutoLoad mode, before the mode is looked at.
+    if (parts_.doc.state.Modified) {
+        const PromptAnswer a = askToSaveChanges();
+        if (a == PromptAnswer::Cancel)
+            return;
+        // Nobody asked for this document to go: unless the changes are safe, it stays.
+        if (a == PromptAnswer::Yes && saveOver() != SaveResult::Saved)
+            return;
+    }
+    if (companionWanted(found))
+        openLyricsFile(found.path);
 }
 
 void FileCommands::quit() { window_.close(); }

@@ -15,6 +15,7 @@
 namespace utamark {
 
 class CommandTable;
+struct Companion;
 struct ExportFormat;
 class MainWindow;
 class PlaybackController;
@@ -50,9 +51,13 @@ public:
     bool exportSami();
     // Asks for a file name and writes the document in the format; as exportSami.
     bool exportAs(const ExportFormat& format);
-    // Opens a file as media or as lyrics by the last four characters of its name; other files
-    // are left alone.
+    // Opens a file as media or as lyrics by the end of its name (compared as written); other
+    // files are left alone. Dropped files and files named on the command line come here.
     void DragDoropOpenFile(const QString& path);
+    // After a lyrics or media file was opened: offers, opens or leaves the media or lyrics file
+    // of the same name as the AutoLoad setting says. Runs by itself after every media open;
+    // what it opens itself is not looked further for.
+    void CheckFile(const QString& filePath);
     // "終了": closes the window the way its close box does.
     void quit();
 
@@ -88,12 +93,15 @@ private:
     void focusCellsIfShown();
     // A proposed name without a folder goes in the folder of the lyrics or media file open now.
     QString inCurrentFolder(const QString& proposed) const;
-    // Offers the companion file of the same name; not built yet.
-    void CheckFile(const QString&) {}
+    // AutoLoad: 0 never, 2 after a yes to the question, else without asking.
+    bool companionWanted(const Companion& found);
+    void openCompanionMedia(const Companion& found);
+    void openCompanionLyrics(const Companion& found);
 
     EditorParts& parts_;
     MainWindow& window_;
     PlaybackController& playback_;
+    bool checkingCompanion_ = false;
 };
 
 } // namespace utamark

@@ -1,5 +1,7 @@
 #include "lyrics/filenames.h"
 
+#include "lyrics/mediatypes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +35,12 @@ QString WindowTitle(const QString& lyricsPath) {
 
 QString MediaTitle(const QString& mediaPath) {
     QString name = RetFileName(mediaPath);
+    // The newer formats came after the four-character rule: their whole extension goes.
+    for (const QStringList* list : {&kNewerVideoExtensions, &kNewerAudioExtensions})
+        for (const QString& extension : *list)
+            if (name.size() > extension.size() + 1 &&
+                name.endsWith(u'.' + extension, Qt::CaseInsensitive))
+                return name.chopped(extension.size() + 1);
     // Characters, not UTF-16 units: a surrogate pair counts once and is never split.
     qsizetype end = name.size();
     for (int n = 0; n < 4 && end > 0; ++n) {

@@ -20,7 +20,8 @@ QString RetFileName(const QString& fPath);
 QString WindowTitle(const QString& lyricsPath);
 
 // The media file's name without its last four characters: "song.mp3" gives "song", and a
-// longer extension keeps part of itself ("clip.mpeg" gives "clip.").
+// longer extension keeps part of itself ("clip.mpeg" gives "clip."). The newer formats lose
+// their whole extension ("song.flac" gives "song").
 QString MediaTitle(const QString& mediaPath);
 
 // mm:ss:cc of a duration in seconds. The minutes come from the duration as it is, the seconds

@@ -65,6 +65,10 @@ TokenSpan ScanToken(QStringView line, qsizetype i);
 inline const QString kOpenFailedText =
     QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。");
 inline const QString kOpenFailedTitle = QStringLiteral("ファイルを開けませんでした");
+// What a "cannot open" box says: the file on a line of its own, then why.
+inline QString OpenFailedMessage(const QString& path, const QString& reason = kOpenFailedText) {
+    return path + u'\n' + reason;
+}
 
 struct LoadResult {
     FileStatus status = FileStatus::Ok;

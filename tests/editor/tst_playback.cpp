@@ -188,6 +188,8 @@ private slots:
                  QStringLiteral("メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv|"
                                 "オーディオファイル(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|"
                                 "動画ファイル(*.avi;*.mp*g;*.wmv)|*.avi;*.mpg;*.mpeg;*.wmv|"
+                                "その他のメディアファイル(*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus)|"
+                                "*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus|"
                                 "すべてのファイル(*.*)|*.*"));
         QCOMPARE(e.label2(), QStringLiteral("00:03:00"));
         TransportPanel* panel = e.window->transportPanel();
@@ -209,11 +211,13 @@ private slots:
 
     void unplayableMediaSaysSo() {
         Editor e;
-        QFile::copy(tone, mediaDir.filePath("tone.ogg"));
-        QVERIFY(!e.open(mediaDir.filePath("tone.ogg")));
+        const QString unknown = mediaDir.filePath("tone.aiff");
+        QFile::copy(tone, unknown);
+        QVERIFY(!e.open(unknown));
         QCOMPARE(e.prompts.boxes.size(), 1);
         QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
-        QCOMPARE(e.prompts.boxes[0].text, QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。"));
+        QCOMPARE(e.prompts.boxes[0].text,
+                 unknown + QStringLiteral("\nファイルが存在しないか、対応していないファイル形式です。"));
         QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
     }
 

@@ -1,4 +1,4 @@
-// The text view's edit box on the platform it runs on: pasting, dropping and the pop-up
+// The text view's edit box on the platform it runs on: pasting, dragging and the pop-up
 // commands, and which changes count as the user's. Run on offscreen and, through
 // tests/tools/xcb-run.sh, on X11 with a window manager, where the clipboard and the selection
 // are real.
@@ -98,8 +98,6 @@ private slots:
                                        << "い";
         QTest::newRow("pop-up paste") << "paste"
                                       << "[00:01:00]い";
-        QTest::newRow("drop") << "drop"
-                              << "[00:01:00]あい";
         QTest::newRow("middle-click paste") << "middle"
                                             << "[00:01:00]あい";
     }
@@ -118,10 +116,6 @@ private slots:
         } else if (how == u"paste") {
             e.text()->setSelection({0, 1});
             e.popup("mnuPaste");
-        } else if (how == u"drop") {
-            QMimeData data;
-            data.setText(tag);
-            drop(e.text()->viewport(), &data, QPoint(1, 4));
         } else {
             QGuiApplication::clipboard()->setText(tag, QClipboard::Selection);
             e.middleClick();
@@ -131,6 +125,19 @@ private slots:
         // The change reaches the cells and the saved text.
         e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.files->documentText(), after + QStringLiteral("\r\n"));
+    }
+
+    // Dropped data from outside is a file to open or nothing: text is not inserted.
+    void droppedTextIsNotInserted() {
+        Editor e;
+        e.show(QStringLiteral("あい"), 0);
+        QMimeData data;
+        data.setText(QStringLiteral("[00:01:00]"));
+        drop(e.text()->viewport(), &data, QPoint(1, 4));
+        QCoreApplication::processEvents();
+        QCOMPARE(e.text()->text(), QStringLiteral("あい"));
+        QVERIFY(!e.doc.state.Modified);
+        QVERIFY(e.prompts.boxes.isEmpty());
     }
 
     // A real drag of the selection with the X pointer, which only a real X server carries.

@@ -355,7 +355,8 @@ private slots:
         QVERIFY(!e.files->openLyricsFile(e.path("missing.kra")));
         QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("ファイルを開けませんでした"));
         QCOMPARE(e.prompts.boxes[0].text,
-                 QStringLiteral("ファイルが存在しないか、対応していないファイル形式です。"));
+                 e.path("missing.kra") +
+                     QStringLiteral("\nファイルが存在しないか、対応していないファイル形式です。"));
         QCOMPARE(e.cells(), QStringLiteral("あ | ↓"));
         QCOMPARE(e.doc.state.LyricsPath, e.path("song.kra"));
     }

@@ -42,6 +42,10 @@ private slots:
         QTest::newRow("short name") << u"/m/a.b"_s << QString();
         QTest::newRow("surrogate pair counts once") << u"/m/a😀mp3"_s << u"a"_s;
         QTest::newRow("kept surrogate pair stays whole") << u"/m/😀.wav"_s << u"😀"_s;
+        QTest::newRow("newer five-character extension goes whole") << u"/m/song.flac"_s << u"song"_s;
+        QTest::newRow("newer extension in capitals") << u"/m/Song.WEBM"_s << u"Song"_s;
+        QTest::newRow("newer four-character extension") << u"/m/clip.mp4"_s << u"clip"_s;
+        QTest::newRow("a bare newer extension stays by the old rule") << u"/m/.opus"_s << u"."_s;
     }
     void mediaTitleDropsTheLastFourCharacters() {
         QFETCH(QString, path);

@@ -17,7 +17,7 @@ fail() {
 }
 
 # The first cell of the sample, as utamark-cli prints it.
-first_cell=$'1\t[00:12:34]\tあ'
+first_cell=$'1\t[00:01:00]\tあ'
 
 cli_runs_on_sample() { # CLI
   local out

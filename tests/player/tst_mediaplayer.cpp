@@ -149,7 +149,7 @@ void TestMediaPlayer::initTestCase() {
     // Playable bytes under names the player must refuse.
     QVERIFY(QDir(dir_.path()).mkpath("a.b"));
     QVERIFY(QFile::copy(media("tone.wav"), media("a.b/readme")));
-    QVERIFY(QFile::copy(media("tone.wav"), media("tone.ogg")));
+    QVERIFY(QFile::copy(media("tone.wav"), media("tone.aiff")));
     QVERIFY(QDir(dir_.path()).mkpath("folder.wav"));
 
     QFile bogus(media("notaudio.mp3"));
@@ -201,7 +201,7 @@ void TestMediaPlayer::refusedPathLeavesCurrentFileAndPosition_data() {
 
     // The extension is taken from the whole path: here "b/readme".
     QTest::newRow("dot only in the folder name") << "a.b/readme";
-    QTest::newRow("unsupported extension") << "tone.ogg";
+    QTest::newRow("unsupported extension") << "tone.aiff";
     QTest::newRow("folder with an audio extension") << "folder.wav";
     QTest::newRow("missing file") << "missing.wav";
 }
