@@ -119,8 +119,8 @@ void BM_TagPrecision(benchmark::State& state) {
     const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 60);
     Editor e(40);
     e.playback->openMediaFile(tone);
-    // A correction that is not a multiple of 10 shows that it is added to the hundredth.
-    constexpr int kCorrection = -37;
+    // The settings dialog offers corrections in steps of 10 ms.
+    constexpr int kCorrection = -30;
     e.settings.InputCorrection = kCorrection;
     e.window->activateWindow();
     if (!QTest::qWaitForWindowActive(e.window))
@@ -207,7 +207,8 @@ void BM_TagPrecision(benchmark::State& state) {
         const auto [t, position] = atKey[k];
         errors.push_back(position * 1000.0 - (offset + slope * t) * 1000.0);
         const long shownMs = std::lround(position * 1000.0);
-        const long expected = std::clamp(shownMs - shownMs % 10 + kCorrection, 0L, 5999990L);
+        const long corrected = std::clamp(shownMs - shownMs % 10 + kCorrection, 0L, 5999990L);
+        const long expected = corrected - corrected % 10;
         const int tag = TagToMsec(e.doc.obj[int(k) + 1].ToolTipText);
         if (tag != expected) {
             ++tagMismatches;

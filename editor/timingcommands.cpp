@@ -31,7 +31,9 @@ QSettings timingState() {
                      QSettings::IniFormat);
 }
 
-constexpr int kFastestReportMs = 16;
+// Redrawing the current time is nearly all a report costs (0.3-0.7 ms of CPU each, most of it
+// the window system's per-frame work); at 25 a second the time still runs smoothly to the eye.
+constexpr int kFastestReportMs = 40;
 
 } // namespace
 
@@ -40,7 +42,8 @@ int ReportIntervalForScreen() {
     const double hz = screen ? screen->refreshRate() : 0.0;
     if (hz <= 0.0)
         return kFastestReportMs;
-    return std::max(kFastestReportMs, int(std::ceil(1000.0 / hz)));
+    // At least two frames apart, so no report is drawn over before it is seen.
+    return std::max(kFastestReportMs, int(std::ceil(2000.0 / hz)));
 }
 
 TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)

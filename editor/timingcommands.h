@@ -16,9 +16,9 @@ class CommandTable;
 class PlaybackController;
 struct EditorParts;
 
-// The position reports' pace for the screen the editor shows on: one report per refresh, never
-// more often than 60 a second (a display cannot show more, and the tag keys read the position
-// afresh anyway).
+// The position reports' pace for the screen the editor shows on: at most one report every
+// second refresh and never more than 25 a second (the tag keys read the position afresh anyway,
+// so only the display's smoothness depends on it).
 int ReportIntervalForScreen();
 
 class TimingCommands final : public QObject {

@@ -250,6 +250,7 @@ void TransportPanel::layoutTimeDisplay() {
     const int toolBarLeft = slider3_->geometry().right() + 2;
     const int toolBarWidth =
         outerWidth_ > 0 ? std::max(0, outerWidth_ - toolBarLeft) : kToolBar2.width();
+    fitToolBarButtons(toolBarWidth);
     const int toolBarHeight = std::max(kToolBar2.height(), toolbar2_->sizeHint().height());
     toolbar2_->setGeometry(toolBarLeft, kToolBar2.y(), toolBarWidth, toolBarHeight);
     const int seekTop = std::clamp(toolbar2_->geometry().bottom() + 1, kSlider1.y(),
@@ -335,7 +336,22 @@ void TransportPanel::applyVolume() {
 void TransportPanel::stretchToWindow(int innerWidth, int outerWidth) {
     outerWidth_ = outerWidth;
     resize(innerWidth + px(200), height());
-    toolbar2_->resize(std::max(0, outerWidth - toolbar2_->x()), toolbar2_->height());
+    const int toolBarWidth = std::max(0, outerWidth - toolbar2_->x());
+    fitToolBarButtons(toolBarWidth);
+    toolbar2_->resize(toolBarWidth, toolbar2_->height());
+}
+
+// In a narrow window the buttons lose their captions (which stay as tool tips) rather than
+// the last of them going into an overflow menu.
+void TransportPanel::fitToolBarButtons(int width) {
+    if (toolbar2_->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+        toolbar2_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    int needed = 0;
+    for (QAction* a : toolbar2_->actions())
+        if (QWidget* button = toolbar2_->widgetForAction(a))
+            needed += button->sizeHint().width();
+    if (needed > width)
+        toolbar2_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TransportPanel::onToolBarAction(QAction* action) {

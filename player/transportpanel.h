@@ -101,6 +101,7 @@ private:
     void buildTimeDisplay();
     void buildToolBar();
     void layoutTimeDisplay();
+    void fitToolBarButtons(int width);
     void onToolBarAction(QAction* action);
     void onSeekMoved(int msec);
     void onVolumeMoved();

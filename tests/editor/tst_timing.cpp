@@ -156,13 +156,14 @@ private slots:
                 labels.append(e.label1());
         });
         QVERIFY(e.player().reportInterval() >= 16);
+        QVERIFY(e.player().reportInterval() <= 100);
         e.run("mnuPlayBack");
         QElapsedTimer wall;
         wall.start();
         runEventLoop(1000);
         const double seconds = wall.elapsed() / 1000.0;
         e.run("mnuPause");
-        QVERIFY2(labels.size() >= 20, qPrintable(labels.join(u' ')));
+        QVERIFY2(labels.size() >= 15, qPrintable(labels.join(u' ')));
         QVERIFY(std::is_sorted(shown.begin(), shown.end()));
         const double paceLimit = 1000.0 / e.player().reportInterval() * seconds;
         QVERIFY2(double(shown.size()) <= paceLimit * 1.1 + 2,

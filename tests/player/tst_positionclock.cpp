@@ -34,6 +34,25 @@ private slots:
         QCOMPARE(c.estimate(t0 + milliseconds(200)), 0.02);
     }
 
+    // A report that reached the clock late implies an early position: the reports before it,
+    // delivered on time, keep the clock right; a few reports on, the clock follows the engine
+    // again even where the engine really fell behind.
+    void followsTheLeastDelayedOfTheRecentReports() {
+        const Clock::time_point t0{};
+        PositionClock c;
+        c.restart(0.0, t0);
+        c.rebase(0.10, t0 + milliseconds(100));
+        c.rebase(0.15, t0 + milliseconds(170)); // made at 150 ms, seen 20 ms late
+        QCOMPARE(c.estimate(t0 + milliseconds(200)), 0.2);
+        c.rebase(0.25, t0 + milliseconds(250));
+        QCOMPARE(c.estimate(t0 + milliseconds(260)), 0.26);
+
+        // The engine stalls 100 ms behind: once the earlier reports have passed, it is followed.
+        for (int k = 0; k < 6; ++k)
+            c.rebase(0.2 + 0.05 * k, t0 + milliseconds(350 + 50 * k));
+        QCOMPARE(c.estimate(t0 + milliseconds(650)), 0.5);
+    }
+
     void stopsAtTheDuration() {
         const Clock::time_point t0{};
         PositionClock c;

@@ -289,6 +289,29 @@ private slots:
         QCOMPARE(p.currentRate(), 100);
     }
 
+    // With the rate slider shown beside the volume slider, the five buttons still show at the
+    // main window's smallest width (the panel starts 8 pixels left of the window): without
+    // their captions when these do not fit, with them in a wide window.
+    void allButtonsShowAtTheSmallestWindowWidth() {
+        QWidget window;
+        window.resize(620, 200);
+        auto* p = new TransportPanel(&window);
+        p->move(-8, 0);
+        p->stretchToWindow(620, 620);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(p->transportToolBar()->widgetForAction(p->transportToolBar()->actions()[4])->isVisible());
+        for (QAction* a : p->transportToolBar()->actions()) {
+            QWidget* button = p->transportToolBar()->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+            const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(a->text()));
+        }
+        window.resize(1000, 200);
+        p->stretchToWindow(1000, 1000);
+        QCOMPARE(p->transportToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+
     void toolBarButtonsAreToldApartByCaption() {
         TransportPanel p;
         p.show();
