@@ -4,11 +4,12 @@
 // a report plus the steady time since then, scaled by the speed. It never goes back behind what
 // was already handed out (until the next seek), and never past the duration.
 //
-// A report reaches the GUI thread some time after mpv made it, and that delay only ever makes
-// the position it implies too early (by up to several milliseconds when the thread is busy).
-// So of the last few reports the one implying the latest position now is the least delayed and
-// is the one followed; the engine's own clock does not drift against the steady clock over
-// such a span.
+// A report reaches the GUI thread some time after mpv made it, and that delay makes the position
+// it implies too early (by up to 20 ms when the thread is busy). So the latest report is lifted
+// to the latest position implied by the few reports before it, by at most kMaxDelay: the least
+// delayed of them shows where the engine stands (its clock does not drift against the steady
+// clock over such a span). A report further ahead than that is no delay but a stale value from
+// before a seek or a pause, and is passed over as soon as a newer report comes.
 //
 // Pure arithmetic over time points handed in, so it is tested without a player or a clock.
 
@@ -22,6 +23,7 @@ namespace utamark {
 class PositionClock {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr double kMaxDelay = 0.025; // seconds
 
     // The engine reported `seconds` at `now`.
     void rebase(double seconds, Clock::time_point now) {
@@ -48,9 +50,14 @@ public:
             const double elapsed = std::chrono::duration<double>(now - r.at).count();
             return r.seconds + std::max(elapsed, 0.0) * speed_;
         };
-        double position = count_ == 0 ? from(base_) : from(reports_[0]);
-        for (std::size_t i = 1; i < count_; ++i)
-            position = std::max(position, from(reports_[i]));
+        double position = from(base_);
+        if (count_ > 0) {
+            const double latest = from(reports_[(next_ + reports_.size() - 1) % reports_.size()]);
+            position = latest;
+            for (std::size_t i = 0; i < count_; ++i)
+                if (const double p = from(reports_[i]); p > position && p <= latest + kMaxDelay)
+                    position = p;
+        }
         position = std::max(position, floor_);
         if (duration_ > 0.0)
             position = std::min(position, duration_);

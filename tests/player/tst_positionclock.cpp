@@ -35,9 +35,9 @@ private slots:
     }
 
     // A report that reached the clock late implies an early position: the reports before it,
-    // delivered on time, keep the clock right; a few reports on, the clock follows the engine
-    // again even where the engine really fell behind.
-    void followsTheLeastDelayedOfTheRecentReports() {
+    // delivered on time, keep the clock right. A report far ahead of the latest one is a stale
+    // value, not a delay, and does not hold the clock up once a newer report has come.
+    void liftsALateReportByTheRecentOnesButNotByStaleOnes() {
         const Clock::time_point t0{};
         PositionClock c;
         c.restart(0.0, t0);
@@ -47,10 +47,10 @@ private slots:
         c.rebase(0.25, t0 + milliseconds(250));
         QCOMPARE(c.estimate(t0 + milliseconds(260)), 0.26);
 
-        // The engine stalls 100 ms behind: once the earlier reports have passed, it is followed.
-        for (int k = 0; k < 6; ++k)
-            c.rebase(0.2 + 0.05 * k, t0 + milliseconds(350 + 50 * k));
-        QCOMPARE(c.estimate(t0 + milliseconds(650)), 0.5);
+        c.rebase(0.9, t0 + milliseconds(270)); // stale: followed until the next report
+        QCOMPARE(c.estimate(t0 + milliseconds(280)), 0.91);
+        c.rebase(0.29, t0 + milliseconds(290));
+        QCOMPARE(c.estimate(t0 + milliseconds(300)), 0.30);
     }
 
     void stopsAtTheDuration() {
