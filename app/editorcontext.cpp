@@ -3,9 +3,11 @@
 #include "editor/karaokepreview.h"
 #include "editor/mainwindow.h"
 #include "helpabout/helpcommands.h"
+#include "settingsui/latencydialog.h"
 #include "settingsui/settingscommands.h"
 #include "editor/playback.h"
 #include "editor/tagtools.h"
+#include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
 #include "editor/waveformsetup.h"
 #include "files/autosave.h"
@@ -50,6 +52,7 @@ void EditorContext::buildWindow(const Options& options) {
     views_->setPreview(preview_);
     files_ = new FileCommands(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
+    timing_ = new TimingCommands(*parts_, *playback_);
 }
 
 void EditorContext::registerCommands() {
@@ -57,6 +60,7 @@ void EditorContext::registerCommands() {
     playback_->registerCommands(commands);
     files_->registerCommands(commands);
     tags_->registerCommands(commands);
+    timing_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that
@@ -111,6 +115,7 @@ HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
     HelpCommands* help = installHelp(*parts_, std::move(opener), helpFolder);
     help->registerCommands(commands);
     RegisterSettingsCommand(commands, *parts_, help->viewer());
+    RegisterLatencyCommand(commands, *parts_, *playback_);
     static const std::pair<const char*, const char*> bindings[] = {
         {"mnuCateg", "mnuCateg"}, {"Toolbar1Button13", "helpForView"},
         {"mnuVersion", "mnuVersion"}, {"mnuSet", "mnuSet"}, {"Toolbar1Button12", "mnuSet"}};

@@ -34,6 +34,7 @@ class QtPrompts;
 class RecentFiles;
 class RecentFilesMenu;
 class TagTools;
+class TimingCommands;
 class ViewSwitcher;
 class WaveformSetup;
 
@@ -82,6 +83,7 @@ public:
     RecentFilesMenu* recentMenu() { return recentMenu_; }
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
+    TimingCommands& timing() { return *timing_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
 
@@ -101,6 +103,7 @@ private:
     PlaybackController* playback_ = nullptr;
     FileCommands* files_ = nullptr;
     TagTools* tags_ = nullptr;
+    TimingCommands* timing_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;

@@ -1,30 +1,39 @@
 // Playback in the editor with the real engine (no sound device), on generated media:
-//  - tag precision: Space is pressed at known steady-clock instants while a tone plays, and each
-//    stored tag is compared with where the engine's own clock stood at that instant;
-//  - CPU: the share of one core the whole process takes while playing with the cells showing.
+//  - tag precision: Space is pressed while a tone plays, either as Qt events (QTest) or through
+//    the X server (XTest; needs QT_QPA_PLATFORM=xcb and an X server, else that run is skipped).
+//    At each key the editor takes the position afresh; that position is compared with where the
+//    engine's own clock stood at the same instant, and each stored tag must be exactly the
+//    hundredth that position fell in, plus the input correction;
+//  - CPU: the share of one core the whole process takes while the editor plays with the cells
+//    showing, beside a bare libmpv player on the same file in the same run.
 
-#include "common/testmedia.h"
 #include "common/editorfixture.h"
+#include "common/testmedia.h"
 #include "editor/cellcanvas.h"
-#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
-#include "editor/textview.h"
-#include "player/dragtipslider.h"
-#include "player/transportpanel.h"
 #include "lyrics/timetag.h"
+#include "ui/fonts.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <clocale>
+#include <cmath>
 #include <cstdio>
+#include <mpv/client.h>
 #include <random>
 #include <sys/resource.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 using namespace utamark;
 using Clock = std::chrono::steady_clock;
@@ -52,12 +61,71 @@ double seconds(Clock::time_point t, Clock::time_point origin) {
     return std::chrono::duration<double>(t - origin).count();
 }
 
+double cpuSeconds() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// Key presses through the X server, as a keyboard makes them.
+class XKeyboard {
+public:
+    XKeyboard() : display_(XOpenDisplay(nullptr)) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (display_ && !XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+            XCloseDisplay(display_);
+            display_ = nullptr;
+        }
+        if (display_)
+            space_ = XKeysymToKeycode(display_, XK_space);
+    }
+    ~XKeyboard() {
+        if (display_)
+            XCloseDisplay(display_);
+    }
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    bool ok() const { return display_ && space_; }
+    void key(bool down) {
+        XTestFakeKeyEvent(display_, space_, down ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+
+private:
+    Display* display_;
+    unsigned space_ = 0;
+};
+
+enum class KeyPath { QtEvents = 0, XServer = 1 };
+
 void BM_TagPrecision(benchmark::State& state) {
+    const auto path = KeyPath(state.range(1));
+    std::unique_ptr<XKeyboard> x;
+    if (path == KeyPath::XServer) {
+        if (QGuiApplication::platformName() != u"xcb") {
+            state.SkipWithError("the X server path needs QT_QPA_PLATFORM=xcb and an X server");
+            return;
+        }
+        x = std::make_unique<XKeyboard>();
+        if (!x->ok()) {
+            state.SkipWithError("no XTest on this display");
+            return;
+        }
+    }
+
     QTemporaryDir media;
-    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 40);
+    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 60);
     Editor e(40);
     e.playback->openMediaFile(tone);
-    e.settings.InputCorrection = 0;
+    // The settings dialog offers corrections in steps of 10 ms.
+    constexpr int kCorrection = -30;
+    e.settings.InputCorrection = kCorrection;
+    e.window->activateWindow();
+    if (!QTest::qWaitForWindowActive(e.window))
+        std::fprintf(stderr, "the editor's window did not become active\n");
+    e.window->canvas()->setFocus(Qt::OtherFocusReason);
 
     // mpv's own clock: every change of its position, with the instant it was seen.
     std::vector<std::pair<double, double>> engine; // (steady seconds, position)
@@ -70,23 +138,47 @@ void BM_TagPrecision(benchmark::State& state) {
             engine.emplace_back(seconds(Clock::now(), origin), p);
     });
 
-    std::vector<double> pressAt; // steady seconds
-    std::vector<int> shownAt;    // the position the display showed then, ms (the seek bar value)
+    // The position the editor showed last, with its instant. A tag key shows the position it
+    // takes just before the window's key signal reaches the handler below, which then keeps it.
+    std::pair<double, double> lastShown{0, 0};
+    QObject::connect(e.playback, &PlaybackController::positionShown, e.window, [&](double s) {
+        lastShown = {seconds(Clock::now(), origin), s};
+    });
+    std::vector<std::pair<double, double>> atKey; // (steady seconds, position)
+    std::vector<double> sentAt;                   // X path: when the key went to the server
+    QObject::connect(e.window, &MainWindow::cellKeyDown, e.window, [&](int key) {
+        if (key == Qt::Key_Space)
+            atKey.push_back(lastShown);
+    });
+
     std::mt19937 random(7);
     std::uniform_int_distribution<int> gap(60, 140);
+    const int presses = int(state.range(0));
     for (auto _ : state) {
         poll.start(1);
         e.playback->play();
         wait(1000);
-        const int presses = int(state.range(0));
         for (int k = 0; k < presses; ++k) {
             wait(gap(random));
-            pressAt.push_back(seconds(Clock::now(), origin));
-            shownAt.push_back(e.window->transportPanel()->seekBar()->value());
-            QTest::keyClick(e.window->windowHandle(), Qt::Key_Space);
+            if (path == KeyPath::QtEvents) {
+                QTest::keyClick(e.window->windowHandle(), Qt::Key_Space);
+            } else {
+                const std::size_t before = atKey.size();
+                sentAt.push_back(seconds(Clock::now(), origin));
+                x->key(true);
+                const Clock::time_point deadline = Clock::now() + std::chrono::seconds(2);
+                while (atKey.size() == before && Clock::now() < deadline)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                x->key(false);
+                wait(5);
+            }
         }
         poll.stop();
         e.playback->pause();
+    }
+    if (atKey.size() != std::size_t(presses)) {
+        state.SkipWithError("some key presses did not reach the cells");
+        return;
     }
 
     // The engine's clock as a line through its change points (its steps are ~20–50 ms apart,
@@ -106,76 +198,123 @@ void BM_TagPrecision(benchmark::State& state) {
     for (auto [t, p] : running)
         residual = std::max(residual, std::abs(p - (offset + slope * t)));
 
-    // Two figures per press: the position the display showed (to the millisecond; the tag is
-    // taken from it) against the engine, and the tag itself, which names the hundredth the press
-    // fell in, so its middle is 5 ms past the tag.
-    std::vector<double> errors, positionErrors;
-    for (std::size_t k = 0; k < pressAt.size(); ++k) {
+    // Per press: the position taken at the key against the engine at that instant; and the
+    // stored tag against the hundredth that position fell in (as the display shows it, to the
+    // millisecond) plus the correction, which must agree exactly.
+    std::vector<double> errors;
+    int tagMismatches = 0;
+    for (std::size_t k = 0; k < atKey.size(); ++k) {
+        const auto [t, position] = atKey[k];
+        errors.push_back(position * 1000.0 - (offset + slope * t) * 1000.0);
+        const long shownMs = std::lround(position * 1000.0);
+        const long corrected = std::clamp(shownMs - shownMs % 10 + kCorrection, 0L, 5999990L);
+        const long expected = corrected - corrected % 10;
         const int tag = TagToMsec(e.doc.obj[int(k) + 1].ToolTipText);
-        const double truth = (offset + slope * pressAt[k]) * 1000.0;
-        errors.push_back(tag + 5.0 - truth);
-        positionErrors.push_back(shownAt[k] - truth);
+        if (tag != expected) {
+            ++tagMismatches;
+            std::fprintf(stderr, "press %zu: tag %d ms, position %.4f s\n", k, tag, position);
+        }
     }
-    for (std::size_t k = 0; k < errors.size(); ++k)
-        if (std::abs(positionErrors[k]) > 5.0)
-            std::fprintf(stderr, "press %zu at %.3f s: position %.1f ms off\n", k, pressAt[k],
-                         positionErrors[k]);
-    const auto summary = [&](std::vector<double> v, const char* name) {
-        for (double& x : v)
-            x = std::abs(x);
-        std::sort(v.begin(), v.end());
-        const auto quantile = [&](double q) { return v[std::size_t(q * double(v.size() - 1))]; };
-        const std::string n(name);
-        state.counters[n + "_p50_abs_ms"] = quantile(0.5);
-        state.counters[n + "_p99_abs_ms"] = quantile(0.99);
-        state.counters[n + "_max_abs_ms"] = v.back();
-        state.counters[n + "_within_5ms"] =
-            double(std::count_if(v.begin(), v.end(), [](double x) { return x <= 5.0; })) / double(v.size());
+    std::vector<double> absolute = errors;
+    for (double& v : absolute)
+        v = std::abs(v);
+    std::sort(absolute.begin(), absolute.end());
+    const auto quantile = [&absolute](double q) {
+        return absolute[std::size_t(std::ceil(q * double(absolute.size() - 1)))];
     };
-    summary(positionErrors, "position");
-    summary(errors, "tag");
+    state.counters["p50_abs_ms"] = quantile(0.5);
+    state.counters["p99_abs_ms"] = quantile(0.99);
+    state.counters["max_abs_ms"] = absolute.back();
     state.counters["presses"] = double(errors.size());
+    state.counters["tag_mismatches"] = tagMismatches;
     state.counters["engine_fit_ms"] = residual * 1000.0;
     state.counters["engine_rate"] = slope;
+    if (!sentAt.empty()) {
+        std::vector<double> delivery;
+        for (std::size_t k = 0; k < sentAt.size(); ++k)
+            delivery.push_back((atKey[k].first - sentAt[k]) * 1000.0);
+        std::sort(delivery.begin(), delivery.end());
+        state.counters["x_delivery_p50_ms"] = delivery[delivery.size() / 2];
+    }
 
-// The signed distribution, in 1 ms bins, for the record.
-    const auto histogram = [](const std::vector<double>& v, const char* title) {
-        std::fprintf(stderr, "%s, ms: count\n", title);
-        for (int bin = -12; bin <= 12; ++bin) {
-            const auto c = std::count_if(v.begin(), v.end(),
-                                         [bin](double x) { return x >= bin && x < bin + 1; });
-            if (c)
-                std::fprintf(stderr, "  [%3d, %3d): %ld\n", bin, bin + 1, long(c));
-        }
-    };
-    histogram(positionErrors, "position shown - engine position");
-    histogram(errors, "tag + 5 ms - engine position");
+    // The signed distribution, in 1 ms bins, for the record.
+    std::fprintf(stderr, "%s: position at the key - engine position, ms: count\n",
+                 path == KeyPath::QtEvents ? "Qt events" : "X server");
+    for (int bin = -12; bin <= 12; ++bin) {
+        const auto c = std::count_if(errors.begin(), errors.end(),
+                                     [bin](double v) { return v >= bin && v < bin + 1; });
+        if (c)
+            std::fprintf(stderr, "  [%3d, %3d): %ld\n", bin, bin + 1, long(c));
+    }
 }
-BENCHMARK(BM_TagPrecision)->Arg(300)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TagPrecision)
+    ->ArgNames({"presses", "x_server"})
+    ->Args({300, int(KeyPath::QtEvents)})
+    ->Args({300, int(KeyPath::XServer)})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// A bare libmpv player, as small as playing a file gets: the yardstick for the editor.
+struct BareMpv {
+    mpv_handle* h = nullptr;
+    explicit BareMpv(const QString& file) {
+        std::setlocale(LC_NUMERIC, "C");
+        h = mpv_create();
+        if (!h)
+            return;
+        mpv_set_option_string(h, "ao", "null");
+        mpv_set_option_string(h, "vo", "null");
+        mpv_set_option_string(h, "terminal", "no");
+        mpv_set_option_string(h, "load-scripts", "no");
+        mpv_set_option_string(h, "keep-open", "yes");
+        if (mpv_initialize(h) < 0)
+            return;
+        const QByteArray path = file.toUtf8();
+        const char* load[] = {"loadfile", path.constData(), nullptr};
+        mpv_command(h, load);
+    }
+    ~BareMpv() {
+        if (h)
+            mpv_terminate_destroy(h);
+    }
+    BareMpv(const BareMpv&) = delete;
+    BareMpv& operator=(const BareMpv&) = delete;
+};
 
 void BM_PlayingCpuShare(benchmark::State& state) {
     QTemporaryDir media;
-    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 30);
+    const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 60);
     Editor e(200);
     e.playback->openMediaFile(tone);
+    const int span = int(state.range(0)) * 1000;
+    const auto share = [span](const std::function<void()>& during) {
+        const double cpu = cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        during();
+        return 100.0 * (cpuSeconds() - cpu) / seconds(Clock::now(), start);
+    };
     for (auto _ : state) {
+        // The same file through libmpv alone, while the editor stands idle.
+        double bare = 0;
+        {
+            BareMpv mpv(tone);
+            wait(500);
+            bare = share([span] { wait(span); });
+        }
+
         e.playback->play();
         wait(500);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        const Clock::time_point start = Clock::now();
         int reports = 0;
-        auto counter = QObject::connect(&e.player(), &MediaPlayer::ChangePosition, [&] { ++reports; });
-        wait(int(state.range(0)) * 1000);
+        auto counter =
+            QObject::connect(&e.player(), &MediaPlayer::ChangePosition, [&reports] { ++reports; });
+        const double editor = share([span] { wait(span); });
         QObject::disconnect(counter);
-        getrusage(RUSAGE_SELF, &after);
-        const double wall = seconds(Clock::now(), start);
-        const auto cpu = [](const rusage& r) {
-            return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-        };
-        state.counters["cpu_percent_of_one_core"] = 100.0 * (cpu(after) - cpu(before)) / wall;
-        state.counters["reports_per_second"] = reports / wall;
         e.playback->stop();
+
+        state.counters["editor_cpu_percent"] = editor;
+        state.counters["bare_mpv_cpu_percent"] = bare;
+        state.counters["ratio"] = editor / std::max(bare, 0.01);
+        state.counters["reports_per_second"] = reports / (span / 1000.0);
     }
 }
 BENCHMARK(BM_PlayingCpuShare)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);

@@ -8,6 +8,7 @@
 #include "ui/prompts.h"
 #include "lyrics/tagkeys.h"
 #include "editor/textview.h"
+#include "editor/timingcommands.h"
 #include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/timetag.h"
@@ -96,6 +97,7 @@ TransportPanel& PlaybackController::panel() { return *window_.transportPanel(); 
 void PlaybackController::makePlayer() {
     player_ = std::make_unique<MediaPlayer>(output_);
     player_->setOwner(output_ == MediaPlayer::Output::Real ? video_->videoWindowId() : 0);
+    player_->setReportInterval(ReportIntervalForScreen());
     connect(player_.get(), &MediaPlayer::ChangePosition, this, &PlaybackController::showPosition);
     connect(player_.get(), &MediaPlayer::videoOpened, this,
             [this] { setVideoToggle(true, videoToggle_->isChecked()); });
@@ -189,6 +191,11 @@ void PlaybackController::onCellKey(int qtKey, bool autoRepeat) {
     // A held key would tag a run of cells with nearly the same time.
     if (autoRepeat && (key == vk::Space || key == vk::Return))
         return;
+    // The display shows the last report, up to a frame old: the tag is the position at this
+    // very key, read afresh from the player's clock and shown before the tag step reads it.
+    if ((key == vk::Space || key == vk::Return) && player_ &&
+        player_->state() == PlayState::Running)
+        showPosition(player_->CurrentPosition());
     const int line = parts_.doc.state.CurrentLine;
     keys_->inputCorrection = parts_.settings.InputCorrection;
     keys_->HandleTagKey(key);

@@ -35,6 +35,7 @@ public:
 
     // The player; none once the window has shut down.
     MediaPlayer* player() { return player_.get(); }
+    MediaPlayer::Output output() const { return output_; }
     TransportPanel& panel();
     VideoWindow& videoWindow() { return *video_; }
 

@@ -75,7 +75,7 @@ void MediaPlayer::MpvDeleter::operator()(mpv_handle* handle) const {
 
 MediaPlayer::MediaPlayer(Output output, QObject* parent)
     : QObject(parent), output_(output), positionTimer_(new QTimer(this)) {
-    positionTimer_->setInterval(1);
+    positionTimer_->setInterval(kDefaultReportIntervalMs);
     positionTimer_->setTimerType(Qt::PreciseTimer);
     connect(positionTimer_, &QTimer::timeout, this, &MediaPlayer::tick);
 }
@@ -159,7 +159,9 @@ MediaPlayer::MpvPtr MediaPlayer::createMpv(bool video) const {
     // program streams otherwise land late.
     bool ok = setOption(h, "idle", "yes") && setOption(h, "keep-open", "yes") &&
               setOption(h, "pause", "yes") && setOption(h, "hr-seek-demuxer-offset", "1") &&
-              setOption(h, "audio-display", "no"); // mp3 cover art is not a video
+              setOption(h, "audio-display", "no") && // mp3 cover art is not a video
+              // A slowed-down song keeps its pitch, so the singer still sounds like the singer.
+              setOption(h, "audio-pitch-correction", "yes");
 
     const bool showVideo = video && output_ == Output::Real && owner_ != 0;
     if (output_ == Output::Headless) {
@@ -368,6 +370,14 @@ void MediaPlayer::Move(int left, int top, int width, int height) {
     Q_UNUSED(top);
     Q_UNUSED(width);
     Q_UNUSED(height);
+}
+
+void MediaPlayer::setReportInterval(int ms) {
+    positionTimer_->setInterval(std::max(1, ms));
+}
+
+int MediaPlayer::reportInterval() const {
+    return positionTimer_->interval();
 }
 
 int MediaPlayer::PlaybackRate() const {

@@ -38,8 +38,8 @@ enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
 //   - setCurrentPosition emits ChangePosition when the clamped value differs from the last
 //     reported one;
 //   - OpenFile emits videoOpened or audioOpened just before it returns true.
-// Everything else is reported from the event loop: ChangePosition from the 1 ms position timer
-// while running, and at the end of the media one last ChangePosition followed by Complete.
+// Everything else is reported from the event loop: ChangePosition from the position timer
+// while running (paced for the display, see setReportInterval), and at the end of the media one last ChangePosition followed by Complete.
 // Stopped, Pause and Play report nothing by themselves.
 //
 // All members are for the GUI thread. Every mpv call is checked; a failing call is skipped,
@@ -72,7 +72,16 @@ public:
 
     int PlaybackRate() const; // percent; 0 without a file
     // Refused (ignored) below 1. Seeks to where playback stands, which keeps mpv's clock right.
+    // The pitch is kept (mpv's tempo scaling); positions stay on the media's own timeline.
     void setPlaybackRate(int percent);
+
+    // How often a running player reports its position, in milliseconds (default
+    // kDefaultReportIntervalMs). Reports only feed displays, so nothing gains from more of them
+    // than the screen shows; whoever needs the position at an instant (a tag key) reads
+    // CurrentPosition() then, which is interpolated to the millisecond whatever the pace.
+    void setReportInterval(int ms);
+    int reportInterval() const;
+    static constexpr int kDefaultReportIntervalMs = 16;
 
     double CurrentPosition() const;          // 0 unless running
     void setCurrentPosition(double seconds); // seeks in every state; clamped to 0..duration
@@ -99,7 +108,7 @@ public:
 
     PlayState state() const;
 
-    // Play starts the 1 ms position timer; Pause, Stopped, the end of the media and the
+    // Play starts the position timer; Pause, Stopped, the end of the media and the
     // destructor stop it. Play at the end of the media starts again from 0.
     void Play();
     void Pause();   // only while running

@@ -58,11 +58,11 @@ constexpr std::array<int, 11> kVolumeTable = {0,     0,     0,     -100,  -400, 
 QString volumeText(int level) {
     return QStringLiteral("音量：%1").arg(10 - level);
 }
-int rateForLevel(int level) {
-    return 100 - 10 * level;
-}
 QString rateText(int level) {
-    return QStringLiteral("再生速度：%1%").arg(rateForLevel(level));
+    return QStringLiteral("再生速度：%1%").arg(TransportPanel::RateForLevel(level));
+}
+QString speedText(int level) {
+    return QStringLiteral("速度 %1%").arg(TransportPanel::RateForLevel(level));
 }
 
 void setTextColor(QWidget* w, std::int32_t bgr) {
@@ -104,9 +104,12 @@ TransportPanel::TransportPanel(QWidget* parent) : QFrame(parent) {
     }
     slider2_->setToolTip(volumeText(0));
     slider2_->setDragText(volumeText(0));
+    // Below half speed the stretched voice smears too much to place a tag by ear, and 0 %
+    // would stop the player.
+    slider3_->setRange(0, kSlowestRateLevel);
+    slider3_->setPageStep(1);
     slider3_->setToolTip(rateText(0));
     slider3_->setDragText(rateText(0));
-    slider3_->hide();
     connect(slider2_, &DragTipSlider::userMoved, this, &TransportPanel::onVolumeMoved);
     connect(slider3_, &DragTipSlider::userMoved, this, &TransportPanel::onRateMoved);
 
@@ -157,8 +160,15 @@ void TransportPanel::buildTimeDisplay() {
     label4_->setObjectName(QStringLiteral("Label4"));
     setTextColor(label4_, kNameColor);
 
+    // The speed sits on the name's line, at its right end, in the time's colour: at a glance
+    // the user sees that the song is not playing at its own pace.
+    speedLabel_ = new QLabel(speedText(0), picture3_);
+    speedLabel_->setObjectName(QStringLiteral("SpeedLabel"));
+    speedLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setTextColor(speedLabel_, kTimeColor);
+
     // A click anywhere on the display, labels included, is a click on the display.
-    for (QLabel* l : {label1_, label2_, label3_, label4_}) {
+    for (QLabel* l : {label1_, label2_, label3_, label4_, speedLabel_}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setFocusPolicy(Qt::NoFocus);
     }
@@ -222,18 +232,25 @@ void TransportPanel::layoutTimeDisplay() {
     label2_->setGeometry(kLabel2.x() + grow, kLabel2.y(), timeLabelWidth_, timeHeight);
     label4_->move(kLabel4);
     label4_->adjustSize();
+    const QFontMetrics speedMetrics(speedLabel_->font());
+    const int speedWidth = speedMetrics.horizontalAdvance(QStringLiteral("速度 100%")) + 4;
+    speedLabel_->setGeometry(picture3_->width() - speedWidth - kLabel4.x(), kLabel4.y(),
+                             speedWidth, speedMetrics.height());
+    // The name gives way to the speed rather than running under it.
+    label4_->resize(std::min(label4_->width(), speedLabel_->x() - kLabel4.x() - 4),
+                    label4_->height());
 
     slider2_->setGeometry(kSlider2.translated(2 * grow, 0));
     slider3_->setGeometry(kSlider3.translated(2 * grow, 0));
 
     // The toolbar keeps its designed height if its buttons fit; otherwise it takes the height
     // they need, and the seek bar below it moves down as far as the panel allows.
-    // The rate slider is never shown, so the toolbar moves up to the volume slider: at the
-    // window's smallest width all five buttons then still fit.
-    const int toolBarLeft = slider3_->isHidden() ? slider2_->geometry().right() + 2
-                                                 : kToolBar2.x() + 2 * grow;
+    // It starts right after the rate slider: at the window's smallest width all five buttons
+    // then still fit.
+    const int toolBarLeft = slider3_->geometry().right() + 2;
     const int toolBarWidth =
         outerWidth_ > 0 ? std::max(0, outerWidth_ - toolBarLeft) : kToolBar2.width();
+    fitToolBarButtons(toolBarWidth);
     const int toolBarHeight = std::max(kToolBar2.height(), toolbar2_->sizeHint().height());
     toolbar2_->setGeometry(toolBarLeft, kToolBar2.y(), toolBarWidth, toolBarHeight);
     const int seekTop = std::clamp(toolbar2_->geometry().bottom() + 1, kSlider1.y(),
@@ -288,6 +305,23 @@ int TransportPanel::VolumeForLevel(int v) {
     return kVolumeTable[static_cast<std::size_t>(std::clamp(v, 0, 10))];
 }
 
+int TransportPanel::RateForLevel(int v) {
+    return 100 - 10 * v;
+}
+
+int TransportPanel::currentRate() const {
+    return RateForLevel(slider3_->value());
+}
+
+void TransportPanel::setRateLevel(int level) {
+    slider3_->setValue(std::clamp(level, slider3_->minimum(), slider3_->maximum()));
+    onRateMoved(slider3_->value());
+}
+
+void TransportPanel::applyRate() {
+    emit rateChanged(currentRate());
+}
+
 int TransportPanel::currentVolume() const {
     return VolumeForLevel(slider2_->value());
 }
@@ -302,7 +336,22 @@ void TransportPanel::applyVolume() {
 void TransportPanel::stretchToWindow(int innerWidth, int outerWidth) {
     outerWidth_ = outerWidth;
     resize(innerWidth + px(200), height());
-    toolbar2_->resize(std::max(0, outerWidth - toolbar2_->x()), toolbar2_->height());
+    const int toolBarWidth = std::max(0, outerWidth - toolbar2_->x());
+    fitToolBarButtons(toolBarWidth);
+    toolbar2_->resize(toolBarWidth, toolbar2_->height());
+}
+
+// In a narrow window the buttons lose their captions (which stay as tool tips) rather than
+// the last of them going into an overflow menu.
+void TransportPanel::fitToolBarButtons(int width) {
+    if (toolbar2_->toolButtonStyle() != Qt::ToolButtonTextUnderIcon)
+        toolbar2_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    int needed = 0;
+    for (QAction* a : toolbar2_->actions())
+        if (QWidget* button = toolbar2_->widgetForAction(a))
+            needed += button->sizeHint().width();
+    if (needed > width)
+        toolbar2_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TransportPanel::onToolBarAction(QAction* action) {
@@ -335,7 +384,8 @@ void TransportPanel::onVolumeMoved() {
 void TransportPanel::onRateMoved(int level) {
     slider3_->setToolTip(rateText(level));
     slider3_->setDragText(rateText(level));
-    emit rateChanged(rateForLevel(level));
+    speedLabel_->setText(speedText(level));
+    emit rateChanged(RateForLevel(level));
     emit focusReturnRequested();
 }
 

@@ -12,8 +12,8 @@ namespace utamark {
 class DragTipSlider;
 
 // The transport area at the top of the main window ("Frame1"): the transport toolbar, the
-// volume slider, the hidden playback-rate slider, the time display (current time / total time
-// and the media name) and the seek bar.
+// volume slider, the playback-rate slider, the time display (current time / total time, the
+// media name and the playback speed) and the seek bar.
 //
 // The panel only shows and asks: it never talks to the player. The main window turns its
 // signals into player calls and feeds the player's position reports to showPosition().
@@ -31,7 +31,8 @@ public:
     QLabel* mediaNameLabel() const { return label4_; }       // "Label4"
     DragTipSlider* seekBar() const { return slider1_; }      // "Slider1", milliseconds
     DragTipSlider* volumeSlider() const { return slider2_; } // "Slider2", 0 loudest .. 10 silent
-    DragTipSlider* rateSlider() const { return slider3_; }   // "Slider3", hidden
+    DragTipSlider* rateSlider() const { return slider3_; }   // "Slider3", 0 = 100 % .. 5 = 50 %
+    QLabel* speedLabel() const { return speedLabel_; }       // "SpeedLabel", in the display
     QToolBar* transportToolBar() const { return toolbar2_; } // "Toolbar2"
 
     // A position report of the player: seek bar at the position in whole milliseconds (halves
@@ -56,6 +57,17 @@ public:
     // that has just opened a file and starts at full volume.
     void applyVolume();
 
+    // The playback rate in percent for a rate-slider value: 100 - 10 v.
+    static int RateForLevel(int v);
+    static constexpr int kSlowestRateLevel = 5; // 50 %
+    int currentRate() const;
+    // Moves the rate slider to `level` (clamped to the slider's range) and acts as a move of the
+    // slider by the user would, focus return included; the speed keys step through it.
+    void setRateLevel(int level);
+    // Emits rateChanged(currentRate()) without moving anything, for a player that has just
+    // opened a file and starts at normal speed.
+    void applyRate();
+
     // The main window's resize: the panel is as wide as the window's inner width plus 200 twips
     // (it starts 120 twips left of the window), and the toolbar reaches to the window's outer
     // width. Pixels.
@@ -73,7 +85,7 @@ signals:
     void seekRequested(double seconds);
     // The user moved the volume slider; hundredths of a decibel, as VolumeForLevel.
     void volumeChanged(int centiDecibels);
-    // The user moved the rate slider (nothing shows it, but keys can still reach it).
+    // The user moved the rate slider, or a speed key stepped it.
     void rateChanged(int percent);
     // A click on the time display.
     void displayClicked();
@@ -89,6 +101,7 @@ private:
     void buildTimeDisplay();
     void buildToolBar();
     void layoutTimeDisplay();
+    void fitToolBarButtons(int width);
     void onToolBarAction(QAction* action);
     void onSeekMoved(int msec);
     void onVolumeMoved();
@@ -105,6 +118,7 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;
+    QLabel* speedLabel_ = nullptr;
 
     int timeLabelWidth_ = 0; // the widest of "00:00:00" and both times, in the display font
     int outerWidth_ = 0;     // of the main window, once it has stretched the panel

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   chromium
+  libxtst-dev
 )
 
 missing=()

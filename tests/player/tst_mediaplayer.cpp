@@ -337,14 +337,28 @@ void TestMediaPlayer::runningPositionsAreFineMonotonicAndFollowTheClock() {
     QVERIFY(player.OpenFile(media("tone.wav")));
     Recorder recorder(player);
 
+    // Reports come at the display's pace; a reading at any instant (as a tag key makes) gives
+    // the position of that instant.
+    std::vector<double> readings;
+    QTimer reader;
+    reader.setTimerType(Qt::PreciseTimer);
+    connect(&reader, &QTimer::timeout, &player, [&] {
+        const double p = player.CurrentPosition();
+        if (readings.empty() || p != readings.back())
+            readings.push_back(p);
+    });
     recorder.restartClock();
     player.Play();
+    reader.start(1);
     runEventLoop(1000);
+    reader.stop();
     player.Pause();
 
     QVERIFY(nonDecreasing(recorder.reports));
+    QVERIFY(std::is_sorted(readings.begin(), readings.end()));
     // mpv's own position moves about 20 times a second; tags need the milliseconds between.
-    QVERIFY2(recorder.reports.size() > 100, qPrintable(QString::number(recorder.reports.size())));
+    QVERIFY2(readings.size() > 100, qPrintable(QString::number(readings.size())));
+    QVERIFY2(recorder.reports.size() > 40, qPrintable(QString::number(recorder.reports.size())));
     for (const Report& r : recorder.reports) {
         const double wallClock = r.atMs / 1000.0;
         QVERIFY2(

@@ -34,6 +34,25 @@ private slots:
         QCOMPARE(c.estimate(t0 + milliseconds(200)), 0.02);
     }
 
+    // A report that reached the clock late implies an early position: the reports before it,
+    // delivered on time, keep the clock right. A report far ahead of the latest one is a stale
+    // value, not a delay, and does not hold the clock up once a newer report has come.
+    void liftsALateReportByTheRecentOnesButNotByStaleOnes() {
+        const Clock::time_point t0{};
+        PositionClock c;
+        c.restart(0.0, t0);
+        c.rebase(0.10, t0 + milliseconds(100));
+        c.rebase(0.15, t0 + milliseconds(170)); // made at 150 ms, seen 20 ms late
+        QCOMPARE(c.estimate(t0 + milliseconds(200)), 0.2);
+        c.rebase(0.25, t0 + milliseconds(250));
+        QCOMPARE(c.estimate(t0 + milliseconds(260)), 0.26);
+
+        c.rebase(0.9, t0 + milliseconds(270)); // stale: followed until the next report
+        QCOMPARE(c.estimate(t0 + milliseconds(280)), 0.91);
+        c.rebase(0.29, t0 + milliseconds(290));
+        QCOMPARE(c.estimate(t0 + milliseconds(300)), 0.30);
+    }
+
     void stopsAtTheDuration() {
         const Clock::time_point t0{};
         PositionClock c;

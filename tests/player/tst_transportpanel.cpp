@@ -89,7 +89,8 @@ private slots:
 
         p.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p));
-        QVERIFY(p.rateSlider()->isHidden());
+        QVERIFY(p.rateSlider()->isVisible());
+        QCOMPARE(p.speedLabel()->text(), QStringLiteral("速度 100%"));
         QCOMPARE(p.transportToolBar()->actions().size(), 5);
         for (QWidget* w : p.findChildren<QWidget*>()) {
             if (qobject_cast<QSlider*>(w))
@@ -265,14 +266,50 @@ private slots:
         QCOMPARE(p.volumeSlider()->toolTip(), QStringLiteral("音量：6"));
     }
 
-    void rateSliderGivesPercentInTenSteps() {
+    void rateSliderGivesPercentInTenStepsDownToHalf() {
         TransportPanel p;
         SignalLog log(p);
         QTest::keyClick(p.rateSlider(), Qt::Key_Down);
+        QCOMPARE(p.speedLabel()->text(), QStringLiteral("速度 90%"));
         QTest::keyClick(p.rateSlider(), Qt::Key_End);
-        QCOMPARE(log.entries, QStringList({"rate 90", "focus", "rate 0", "focus"}));
-        QCOMPARE(p.rateSlider()->toolTip(), QStringLiteral("再生速度：0%"));
-        QCOMPARE(p.rateSlider()->dragText(), QStringLiteral("再生速度：0%"));
+        QCOMPARE(log.entries, QStringList({"rate 90", "focus", "rate 50", "focus"}));
+        QCOMPARE(p.rateSlider()->toolTip(), QStringLiteral("再生速度：50%"));
+        QCOMPARE(p.rateSlider()->dragText(), QStringLiteral("再生速度：50%"));
+        QCOMPARE(p.speedLabel()->text(), QStringLiteral("速度 50%"));
+
+        // The speed keys step the same slider and stop at its ends.
+        log.entries.clear();
+        p.setRateLevel(9);
+        p.setRateLevel(0);
+        p.setRateLevel(-1);
+        QCOMPARE(log.entries,
+                 QStringList({"rate 50", "focus", "rate 100", "focus", "rate 100", "focus"}));
+        QCOMPARE(p.rateSlider()->toolTip(), QStringLiteral("再生速度：100%"));
+        QCOMPARE(p.speedLabel()->text(), QStringLiteral("速度 100%"));
+        QCOMPARE(p.currentRate(), 100);
+    }
+
+    // With the rate slider shown beside the volume slider, the five buttons still show at the
+    // main window's smallest width (the panel starts 8 pixels left of the window): without
+    // their captions when these do not fit, with them in a wide window.
+    void allButtonsShowAtTheSmallestWindowWidth() {
+        QWidget window;
+        window.resize(620, 200);
+        auto* p = new TransportPanel(&window);
+        p->move(-8, 0);
+        p->stretchToWindow(620, 620);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(p->transportToolBar()->widgetForAction(p->transportToolBar()->actions()[4])->isVisible());
+        for (QAction* a : p->transportToolBar()->actions()) {
+            QWidget* button = p->transportToolBar()->widgetForAction(a);
+            QVERIFY2(button && button->isVisible(), qPrintable(a->text()));
+            const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+            QVERIFY2(window.rect().contains(inWindow), qPrintable(a->text()));
+        }
+        window.resize(1000, 200);
+        p->stretchToWindow(1000, 1000);
+        QCOMPARE(p->transportToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     }
 
     void toolBarButtonsAreToldApartByCaption() {

@@ -1,0 +1,185 @@
+#include "editor/timingcommands.h"
+
+#include "editor/commandtable.h"
+#include "editor/editorparts.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "lyrics/document.h"
+#include "player/dragtipslider.h"
+#include "player/transportpanel.h"
+#include "ui/prompts.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+// What the user may tune beyond utamark.ini lives beside the program's other state.
+QSettings timingState() {
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                         QStringLiteral("/timing.ini"),
+                     QSettings::IniFormat);
+}
+
+// Redrawing the current time is nearly all a report costs (0.3-0.7 ms of CPU each, most of it
+// the window system's per-frame work); at 25 a second the time still runs smoothly to the eye.
+constexpr int kFastestReportMs = 40;
+
+} // namespace
+
+int ReportIntervalForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double hz = screen ? screen->refreshRate() : 0.0;
+    if (hz <= 0.0)
+        return kFastestReportMs;
+    // At least two frames apart, so no report is drawn over before it is seen.
+    return std::max(kFastestReportMs, int(std::ceil(2000.0 / hz)));
+}
+
+TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
+    : QObject(&parts.window), parts_(parts), playback_(playback) {
+    const double lead = timingState().value(QStringLiteral("replay/leadSeconds"), 2.0).toDouble();
+    if (lead >= 0.0 && lead <= 60.0)
+        replayLeadMs_ = int(std::lround(lead * 1000.0));
+
+    auto* control = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuControl"));
+    const auto item = [control](const char* name, const QString& caption, QKeySequence key) {
+        QAction* a = control->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::ApplicationShortcut);
+        return a;
+    };
+    control->addSeparator();
+    item("mnuReplay", QStringLiteral("少し前から再生(&B)"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    loopAction_ = item("mnuLoopLine", QStringLiteral("この行を繰り返す(&L)"),
+                       QKeySequence(Qt::CTRL | Qt::Key_L));
+    loopAction_->setCheckable(true);
+    control->addSeparator();
+    item("mnuSpeedDown", QStringLiteral("再生速度を下げる(&D)"),
+         QKeySequence(Qt::SHIFT | Qt::Key_F5));
+    item("mnuSpeedUp", QStringLiteral("再生速度を上げる(&U)"),
+         QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    item("mnuSpeedNormal", QStringLiteral("標準の速度(&N)"), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+
+    connect(&playback_, &PlaybackController::positionShown, this, &TimingCommands::onPosition);
+    // A newly opened file starts at normal speed in the engine; the slider says otherwise.
+    connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
+        const int rate = playback_.panel().currentRate();
+        if (MediaPlayer* player = playback_.player(); player && rate != 100)
+            player->setPlaybackRate(rate);
+    });
+    connect(&playback_, &PlaybackController::mediaClosed, this, &TimingCommands::stopLoop);
+}
+
+void TimingCommands::registerCommands(CommandTable& commands) {
+    commands.add(QStringLiteral("mnuReplay"), [this] { replay(); });
+    commands.add(QStringLiteral("mnuLoopLine"), [this] {
+        if (looping())
+            stopLoop();
+        else
+            startLoop();
+    });
+    commands.add(QStringLiteral("mnuSpeedDown"), [this] { stepSpeed(+1); });
+    commands.add(QStringLiteral("mnuSpeedUp"), [this] { stepSpeed(-1); });
+    commands.add(QStringLiteral("mnuSpeedNormal"), [this] { normalSpeed(); });
+    for (const char* id :
+         {"mnuReplay", "mnuLoopLine", "mnuSpeedDown", "mnuSpeedUp", "mnuSpeedNormal"})
+        commands.bind(parts_.window.action(id), QLatin1String(id));
+}
+
+void TimingCommands::replay() {
+    if (playback_.mediaPath().isEmpty())
+        return;
+    MediaPlayer* player = playback_.player();
+    if (!player)
+        return;
+    const LyricsDocument& doc = parts_.doc;
+    player->setCurrentPosition(ReplayStartMsec(doc, doc.state.CursorIndex, replayLeadMs_) / 1000.0);
+    if (player->state() != PlayState::Running)
+        playback_.play();
+}
+
+std::optional<LineSpan> TimingCommands::loopSpan() const {
+    return looping() ? LineSpanOf(parts_.doc, loopCell_) : std::nullopt;
+}
+
+bool TimingCommands::startLoop() {
+    const int cell = parts_.doc.state.CursorIndex;
+    const auto span = LineSpanOf(parts_.doc, cell);
+    MediaPlayer* player = playback_.player();
+    if (!span || !player || playback_.mediaPath().isEmpty()) {
+        loopCell_ = 0;
+        syncLoopAction();
+        parts_.prompts.message(PromptIcon::Information, QStringLiteral("この行を繰り返す"),
+                               QStringLiteral("この行を繰り返すには、メディアファイルを開き、"
+                                              "行の最初の文字と次の行の最初の文字"
+                                              "（または行末）にタイムタグを付けてください。"),
+                               PromptButtons::Ok);
+        return false;
+    }
+    loopCell_ = cell;
+    syncLoopAction();
+    player->setCurrentPosition(span->startMs / 1000.0);
+    if (player->state() != PlayState::Running)
+        playback_.play();
+    return true;
+}
+
+void TimingCommands::stopLoop() {
+    loopCell_ = 0;
+    syncLoopAction();
+}
+
+void TimingCommands::syncLoopAction() {
+    loopAction_->setChecked(looping());
+}
+
+void TimingCommands::onPosition(double seconds) {
+    if (!looping())
+        return;
+    MediaPlayer* player = playback_.player();
+    if (!player || player->state() != PlayState::Running)
+        return;
+    // The tags may have been changed while looping: the span is read afresh at every turn.
+    const auto span = loopSpan();
+    if (!span) {
+        stopLoop();
+        return;
+    }
+    if (seconds * 1000.0 < span->endMs || wrapPending_)
+        return;
+    // After this report has reached every display: a seek from inside the report would show
+    // the new position before the one that asked for it.
+    wrapPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wrapPending_ = false;
+            MediaPlayer* p = playback_.player();
+            if (const auto s = loopSpan(); s && p && p->state() == PlayState::Running)
+                p->setCurrentPosition(s->startMs / 1000.0);
+        },
+        Qt::QueuedConnection);
+}
+
+void TimingCommands::stepSpeed(int levels) {
+    TransportPanel& panel = playback_.panel();
+    panel.setRateLevel(panel.rateSlider()->value() + levels);
+}
+
+void TimingCommands::normalSpeed() {
+    playback_.panel().setRateLevel(0);
+}
+
+} // namespace utamark

@@ -1,0 +1,63 @@
+#pragma once
+// Timing a song comfortably: the playback speed (slower, faster, normal; the pitch is kept), a
+// replay from a little before the tag being worked on, and a loop over the current line so it
+// can be refined by ear. All of them in the "操作(&C)" menu, run through the command table.
+
+#include <QObject>
+#include <optional>
+
+#include "lyrics/linetiming.h"
+
+class QAction;
+
+namespace utamark {
+
+class CommandTable;
+class PlaybackController;
+struct EditorParts;
+
+// The position reports' pace for the screen the editor shows on: at most one report every
+// second refresh and never more than 25 a second (the tag keys read the position afresh anyway,
+// so only the display's smoothness depends on it).
+int ReportIntervalForScreen();
+
+class TimingCommands final : public QObject {
+    Q_OBJECT
+public:
+    // Adds its items to the "操作(&C)" menu. Owned by the window.
+    TimingCommands(EditorParts& parts, PlaybackController& playback);
+
+    // mnuSpeedDown, mnuSpeedUp, mnuSpeedNormal, mnuReplay, mnuLoopLine: registered and bound to
+    // the menu items.
+    void registerCommands(CommandTable& commands);
+
+    // How far before the tag a replay starts, in milliseconds (the user's "timing.ini",
+    // "replay/leadSeconds"; 2 s when not set).
+    int replayLeadMs() const { return replayLeadMs_; }
+
+    // Plays from replayLeadMs() before the current cell's tag (or the last tag before it).
+    void replay();
+    // Loops the current cell's line until switched off; false (and no loop) when the line has
+    // no span to loop (LineSpanOf).
+    bool startLoop();
+    void stopLoop();
+    bool looping() const { return loopCell_ > 0; }
+    std::optional<LineSpan> loopSpan() const;
+
+    // One step of the rate slider: slower (+1) or faster (-1).
+    void stepSpeed(int levels);
+    void normalSpeed();
+
+private:
+    void onPosition(double seconds);
+    void syncLoopAction();
+
+    EditorParts& parts_;
+    PlaybackController& playback_;
+    QAction* loopAction_ = nullptr;
+    int replayLeadMs_ = 2000;
+    int loopCell_ = 0; // a cell of the looped line; 0 while not looping
+    bool wrapPending_ = false;
+};
+
+} // namespace utamark

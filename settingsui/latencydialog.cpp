@@ -1,0 +1,162 @@
+#include "settingsui/latencydialog.h"
+
+#include "editor/commandtable.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "settingsui/settingscommands.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+QString signedMs(double ms) {
+    const long rounded = std::lround(ms);
+    return (rounded > 0 ? QStringLiteral("+%1") : QStringLiteral("%1")).arg(rounded);
+}
+
+} // namespace
+
+LatencyDialog::LatencyDialog(EditorParts& parts, MediaPlayer::Output output, QWidget* parent)
+    : QDialog(parent), parts_(parts), output_(output) {
+    setObjectName(QStringLiteral("LatencyDialog"));
+    setWindowTitle(QStringLiteral("入力遅れの測定"));
+
+    auto* intro = new QLabel(
+        QStringLiteral("「開始」を押すと、クリック音が %1 回鳴ります。\n"
+                       "クリックが聞こえたら、そのたびにスペースキーを押してください。\n"
+                       "押すのが遅れた分（音が届くまでの遅れも含みます）を入力補正で打ち消します。")
+            .arg(calibration_.clickTimes().size()),
+        this);
+    result_ = new QLabel(this);
+    result_->setObjectName(QStringLiteral("LatencyResult"));
+    result_->setMinimumHeight(result_->fontMetrics().height() * 3);
+
+    start_ = new QPushButton(QStringLiteral("開始(&S)"), this);
+    start_->setObjectName(QStringLiteral("LatencyStart"));
+    apply_ = new QPushButton(QStringLiteral("入力補正に設定(&A)"), this);
+    apply_->setObjectName(QStringLiteral("LatencyApply"));
+    apply_->setEnabled(false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->addButton(start_, QDialogButtonBox::ActionRole);
+    buttons->addButton(apply_, QDialogButtonBox::ActionRole);
+    // Space is the key of the test: no button may take it as a click.
+    for (QPushButton* b : buttons->findChildren<QPushButton*>()) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+    }
+    setFocusPolicy(Qt::StrongFocus);
+
+    connect(start_, &QPushButton::clicked, this, [this] { start(); });
+    connect(apply_, &QPushButton::clicked, this, [this] { applyCorrection(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(intro);
+    layout->addWidget(result_);
+    layout->addWidget(buttons);
+    showResult();
+}
+
+LatencyDialog::~LatencyDialog() = default;
+
+bool LatencyDialog::start() {
+    calibration_.clear();
+    showResult();
+    const QString path = trackDir_.filePath(QStringLiteral("clicks.wav"));
+    QFile file(path);
+    if (!trackDir_.isValid() || !file.open(QIODevice::WriteOnly) ||
+        file.write(calibration_.clickTrackWav()) < 0 || !file.flush())
+        return false;
+    file.close();
+    if (!player_) {
+        player_ = std::make_unique<MediaPlayer>(output_);
+        connect(player_.get(), &MediaPlayer::Complete, this, &LatencyDialog::showResult);
+    }
+    if (!player_->OpenFile(path))
+        return false;
+    player_->Play();
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void LatencyDialog::recordPress(double seconds) {
+    calibration_.addPress(seconds);
+    showResult();
+}
+
+bool LatencyDialog::applyCorrection() {
+    const auto r = calibration_.result();
+    if (!r)
+        return false;
+    Settings changed = parts_.settings;
+    changed.InputCorrection = std::int16_t(r->correctionMs);
+    ApplyNewSettings(parts_, changed);
+    showResult();
+    return true;
+}
+
+QString LatencyDialog::resultText() const {
+    const auto r = calibration_.result();
+    if (!r)
+        return QStringLiteral("現在の入力補正：%1 ms").arg(parts_.settings.InputCorrection);
+    return QStringLiteral("平均のずれ：%1 ms　ばらつき：%2 ms\n"
+                          "数えた回数：%3　外れ（%4 ms 超）：%5\n"
+                          "おすすめの入力補正：%6 ms（現在 %7 ms）")
+        .arg(signedMs(r->meanMs))
+        .arg(std::lround(r->spreadMs))
+        .arg(r->used)
+        .arg(int(LatencyCalibration::kOutlierMs))
+        .arg(r->outliers)
+        .arg(r->correctionMs)
+        .arg(parts_.settings.InputCorrection);
+}
+
+void LatencyDialog::showResult() {
+    result_->setText(resultText());
+    apply_->setEnabled(calibration_.result().has_value());
+}
+
+void LatencyDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space) {
+        if (!event->isAutoRepeat() && player_ && player_->state() == PlayState::Running)
+            recordPress(player_->CurrentPosition());
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void LatencyDialog::done(int result) {
+    // The clicks stop with the dialog.
+    player_.reset();
+    QDialog::done(result);
+}
+
+void RegisterLatencyCommand(CommandTable& commands, EditorParts& parts,
+                            PlaybackController& playback) {
+    MainWindow& window = parts.window;
+    auto* tools = window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
+    auto* item = new QAction(QStringLiteral("入力遅れの測定(&L)..."), tools);
+    item->setObjectName(QStringLiteral("mnuLatency"));
+    tools->insertAction(window.action("mnuSet"), item);
+
+    commands.add(QStringLiteral("mnuLatency"), [&parts, &playback] {
+        playback.pause();
+        LatencyDialog dialog(parts, playback.output(), &parts.window);
+        dialog.exec();
+    });
+    commands.bind(item, QStringLiteral("mnuLatency"));
+}
+
+} // namespace utamark
