@@ -7,6 +7,7 @@
 //  - CPU: the share of one core the whole process takes while the editor plays with the cells
 //    showing, beside a bare libmpv player on the same file in the same run.
 
+#include "benchclock.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
@@ -36,7 +37,10 @@
 #include <X11/keysym.h>
 
 using namespace utamark;
-using Clock = std::chrono::steady_clock;
+using utamark::bench::Clock;
+using utamark::bench::cpuSeconds;
+using utamark::bench::seconds;
+using utamark::bench::wait;
 
 namespace {
 
@@ -49,24 +53,6 @@ struct Editor : test::EditorFixture {
     }
     MediaPlayer& player() { return *playback->player(); }
 };
-
-// Lets the event loop run for a while without spinning: the CPU figure is the editor's.
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double seconds(Clock::time_point t, Clock::time_point origin) {
-    return std::chrono::duration<double>(t - origin).count();
-}
-
-double cpuSeconds() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
 
 // Key presses through the X server, as a keyboard makes them.
 class XKeyboard {

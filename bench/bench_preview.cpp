@@ -5,6 +5,7 @@
 //    passes (the transport's position display included);
 //  - the wipe's position at each frame against the engine's own clock.
 
+#include "benchclock.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
@@ -23,7 +24,10 @@
 #include <sys/resource.h>
 
 using namespace utamark;
-using Clock = std::chrono::steady_clock;
+using utamark::bench::Clock;
+using utamark::bench::cpuSeconds;
+using utamark::bench::seconds;
+using utamark::bench::wait;
 
 namespace {
 
@@ -45,23 +49,6 @@ struct Editor : test::EditorFixture {
     MediaPlayer& player() { return *playback->player(); }
     KaraokePreview& preview() { return context->preview(); }
 };
-
-void wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double seconds(Clock::time_point t, Clock::time_point origin) {
-    return std::chrono::duration<double>(t - origin).count();
-}
-
-double cpuSeconds() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-           double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
 
 // Repaint passes of the window (each handles every widget marked for repainting, in one go),
 // and the passes in which the cell canvas or the wipe overlay was painted, each with the display

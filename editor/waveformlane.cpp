@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -42,8 +43,14 @@ WaveformLane::WaveformLane(DocumentEditor& edits, QWidget* parent)
     auto* frame = new QTimer(this);
     frame->setInterval(16);
     connect(frame, &QTimer::timeout, this, [this] {
-        if (isVisible() && position_ != paintedPosition_)
-            update();
+        if (!isVisible() || position_ == paintedPosition_)
+            return;
+        // Only the line moves: the strips it leaves and enters are repainted, not the lane.
+        const int x = xForMs(int(std::lround(position_ * 1000)));
+        if (x == paintedLineX_)
+            return;
+        update(playLineRect(paintedLineX_));
+        update(playLineRect(x));
     });
     frame->start();
     connect(&edits_, &DocumentEditor::cellsChanged, this, qOverload<>(&QWidget::update));
@@ -79,12 +86,17 @@ int WaveformLane::msForX(int x) const {
     return s.fromMs + int(std::lround(double(x) * (s.toMs - s.fromMs) / std::max(1, width())));
 }
 
-void WaveformLane::paintEvent(QPaintEvent*) {
+QRect WaveformLane::playLineRect(int x) const {
+    return QRect(x - 2, 0, 5, height());
+}
+
+void WaveformLane::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(rect(), kBackground);
+    const QRect dirty = event->rect();
+    p.fillRect(dirty, kBackground);
     const TimeSpan s = span();
     if (waveform_)
-        paintWave(p, s);
+        paintWave(p, s, std::max(0, dirty.left()), std::min(width() - 1, dirty.right()));
     if (!message_.isEmpty()) {
         p.setPen(kMarker);
         p.drawText(rect(), Qt::AlignCenter, message_);
@@ -93,17 +105,22 @@ void WaveformLane::paintEvent(QPaintEvent*) {
     const int x = xForMs(int(std::lround(position_ * 1000)));
     p.setPen(QPen(kPlayLine, 2));
     p.drawLine(x, 0, x, height());
+    // A partial repaint that did not cover the line's last place would leave it standing there.
+    const QRect last = playLineRect(paintedLineX_);
+    if (x != paintedLineX_ && event->region().intersected(last) != QRegion(last))
+        update(last);
     paintedPosition_ = position_;
+    paintedLineX_ = x;
 }
 
-void WaveformLane::paintWave(QPainter& p, const TimeSpan& s) const {
+void WaveformLane::paintWave(QPainter& p, const TimeSpan& s, int fromX, int toX) const {
     const Waveform& w = *waveform_;
     const int top = kLabelHeight;
     const int half = (height() - top) / 2;
     const int mid = top + half;
     p.setPen(kWave);
     const double msPerBucket = 1000.0 / Waveform::kBucketsPerSecond;
-    for (int x = 0; x < width(); ++x) {
+    for (int x = fromX; x <= toX; ++x) {
         const int from = int(msForXIn(s, x, width()) / msPerBucket);
         const int to = std::max(from + 1, int(msForXIn(s, x + 1, width()) / msPerBucket));
         float lo = 0, hi = 0;

@@ -48,7 +48,10 @@ protected:
 
 private:
     int markerAt(int x) const;
-    void paintWave(QPainter& p, const TimeSpan& span) const;
+    // The columns from `fromX` to `toX` (inclusive) of the waveform.
+    void paintWave(QPainter& p, const TimeSpan& span, int fromX, int toX) const;
+    // Where the playback line stands, with room for its width.
+    QRect playLineRect(int x) const;
     void paintMarkers(QPainter& p, const TimeSpan& span) const;
 
     DocumentEditor& edits_;
@@ -58,6 +61,7 @@ private:
     int mediaMs_ = 0;
     double position_ = 0;
     double paintedPosition_ = -1;
+    int paintedLineX_ = -1;
 
     // The drag under way: its cell (0 for none), where it stands and how far it may go.
     int dragCell_ = 0;
