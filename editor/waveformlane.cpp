@@ -17,6 +17,7 @@ namespace {
 // A marker is taken by a press this near it, in pixels.
 constexpr int kGrabReach = 5;
 constexpr int kLabelHeight = 18;
+constexpr int kLabelWidth = 60; // room for a marker's character
 
 const QColor kBackground(24, 28, 36);
 const QColor kWave(92, 160, 220);
@@ -101,7 +102,7 @@ void WaveformLane::paintEvent(QPaintEvent* event) {
         p.setPen(kMarker);
         p.drawText(rect(), Qt::AlignCenter, message_);
     }
-    paintMarkers(p, s);
+    paintMarkers(p, s, dirty);
     const int x = xForMs(int(std::lround(position_ * 1000)));
     p.setPen(QPen(kPlayLine, 2));
     p.drawLine(x, 0, x, height());
@@ -133,7 +134,7 @@ void WaveformLane::paintWave(QPainter& p, const TimeSpan& s, int fromX, int toX)
     }
 }
 
-void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s) const {
+void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s, const QRect& dirty) const {
     const LaneCells line = LaneLineCells(doc_, doc_.state.CursorIndex);
     for (int i = line.first; i <= line.last; ++i) {
         if (!hasTag(doc_, i) && i != dragCell_)
@@ -142,10 +143,13 @@ void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s) const {
         if (ms < s.fromMs || ms > s.toMs)
             continue;
         const int x = xForMs(ms);
+        // A marker is its line and the label to its right; most repaints are a thin strip.
+        if (x + 2 + kLabelWidth < dirty.left() || x - 1 > dirty.right())
+            continue;
         const bool current = i == doc_.state.CursorIndex || i == dragCell_;
         p.setPen(QPen(current ? kCurrentMarker : kMarker, current ? 2 : 1));
         p.drawLine(x, kLabelHeight - 2, x, height());
-        p.drawText(QRect(x + 2, 0, 60, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRect(x + 2, 0, kLabelWidth, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
                    doc_.obj[i].Caption);
     }
 }

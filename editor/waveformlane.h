@@ -52,7 +52,7 @@ private:
     void paintWave(QPainter& p, const TimeSpan& span, int fromX, int toX) const;
     // Where the playback line stands, with room for its width.
     QRect playLineRect(int x) const;
-    void paintMarkers(QPainter& p, const TimeSpan& span) const;
+    void paintMarkers(QPainter& p, const TimeSpan& span, const QRect& dirty) const;
 
     DocumentEditor& edits_;
     LyricsDocument& doc_;
