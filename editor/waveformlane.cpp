@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -40,20 +39,6 @@ WaveformLane::WaveformLane(DocumentEditor& edits, QWidget* parent)
     setObjectName(QStringLiteral("WaveformLane"));
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(false);
-    // The playback line moves once a frame, however often the player reports.
-    auto* frame = new QTimer(this);
-    frame->setInterval(16);
-    connect(frame, &QTimer::timeout, this, [this] {
-        if (!isVisible() || position_ == paintedPosition_)
-            return;
-        // Only the line moves: the strips it leaves and enters are repainted, not the lane.
-        const int x = xForMs(int(std::lround(position_ * 1000)));
-        if (x == paintedLineX_)
-            return;
-        update(playLineRect(paintedLineX_));
-        update(playLineRect(x));
-    });
-    frame->start();
     connect(&edits_, &DocumentEditor::cellsChanged, this, qOverload<>(&QWidget::update));
     connect(&edits_, &DocumentEditor::documentReset, this, qOverload<>(&QWidget::update));
     connect(&edits_, &DocumentEditor::cursorMoved, this, qOverload<>(&QWidget::update));
@@ -71,6 +56,15 @@ void WaveformLane::setMessage(const QString& message) {
 
 void WaveformLane::setPosition(double seconds) {
     position_ = seconds;
+    if (!isVisible() || position_ == paintedPosition_)
+        return;
+    // The player reports at most once a display frame, and Qt paints what is marked at the next
+    // one. Only the line moves: the strips it leaves and enters are repainted, not the lane.
+    const int x = xForMs(int(std::lround(position_ * 1000)));
+    if (x == paintedLineX_)
+        return;
+    update(playLineRect(paintedLineX_));
+    update(playLineRect(x));
 }
 
 TimeSpan WaveformLane::span() const {

@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "ui/fonts.h"
@@ -26,10 +27,7 @@ struct Editor : test::EditorFixture {
     QPoint centreOf(int cell) const { return window->canvas()->cellRect(cell).center(); }
 };
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 } // namespace
 

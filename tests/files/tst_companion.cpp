@@ -3,6 +3,7 @@
 // companion cannot be read or played, every way of opening media, the command line and the
 // example song. The search itself is tst_companionsearch's.
 
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "files/filecommands.h"
@@ -33,16 +34,9 @@ QTemporaryDir mediaDir;
 QString mp3;  // 1 s tone
 QString clip; // 1.5 s with picture
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
+using test::writeAll;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 QByteArray cp932(const QString& text) {
     return EncodeText(text, TextEncoding::Cp932).bytes;

@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
@@ -19,16 +20,9 @@ using namespace utamark;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::writeAll;
 
 QByteArray cp932(const QString& text) { return EncodeText(text, TextEncoding::Cp932).bytes; }
 

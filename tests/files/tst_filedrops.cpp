@@ -3,6 +3,7 @@
 // data are refused and change nothing. Through tests/tools/xcb-run.sh also a real drag with the
 // X pointer, from another window onto the cells and the edit box.
 
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
@@ -28,11 +29,7 @@ namespace {
 QTemporaryDir mediaDir;
 QString mp3;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::writeAll;
 
 struct Dropped {
     bool entered = false; // the target said it would take the data

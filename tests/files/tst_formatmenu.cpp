@@ -1,5 +1,6 @@
 // The File menu's export formats and LRC files opened as lyrics, on the real window.
 
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
@@ -18,16 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using test::writeAll;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "files/recentfiles.h"
 
 #include <QDir>
@@ -9,10 +10,7 @@ using namespace utamark;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Help: the frameset file, where it is written, what is opened and when; the about box; and the
 // frameset shown in a real browser.
 
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "helpabout/aboutbox.h"
 #include "helpabout/helpcommands.h"
@@ -20,10 +21,7 @@ using namespace utamark::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 // The page named in the frameset's main frame.
 QString mainPage(const QString& framesetPath) {

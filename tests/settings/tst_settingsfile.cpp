@@ -1,3 +1,4 @@
+#include "common/testfiles.h"
 #include "settings/settingsfile.h"
 
 #include "lyrics/textcodec.h"
@@ -12,10 +13,7 @@ using namespace utamark;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 // The default file as text, its lines numbered from 1.
 QStringList defaultLines() {

@@ -1,6 +1,7 @@
 // The settings dialog on the whole editor: what OK stores and applies, what Cancel and Default
 // leave alone, the spins' limits, and the values refused before they reach the settings file.
 
+#include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "helpabout/helpcommands.h"
@@ -26,10 +27,7 @@ using namespace utamark::test;
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using test::readAll;
 
 template <typename T> T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
