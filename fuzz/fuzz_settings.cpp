@@ -2,6 +2,7 @@
 // was read and written reads back the same.
 
 #include "fuzzcommon.h"
+#include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
 #include "settings/settingsfile.h"
 
@@ -19,19 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.RewindSeconds >= 1 && s.RewindSeconds <= 15);
     FUZZ_CHECK(s.ForwardSeconds >= 1 && s.ForwardSeconds <= 15);
 
-    // Values without line breaks, commas, surrounding spaces or lone surrogates survive a write.
-    const auto clean = [](const QString& v) {
-        const QString t = v.trimmed();
-        return t == v && !v.contains(u',') && !v.contains(u'\r') && !v.contains(u'\n') &&
-               !v.contains(QChar(0x2029)) && v.toUtf8() == QString::fromUtf8(v.toUtf8()).toUtf8();
+    // Every record reads back as written: strings lose only their surrounding spaces, and the
+    // symbols of line 25 their line ends. Writing it again gives the same bytes.
+    const auto trimSpaces = [](QString v) {
+        while (v.startsWith(u' '))
+            v.remove(0, 1);
+        while (v.endsWith(u' '))
+            v.chop(1);
+        return v;
     };
-    if (!clean(s.EditFontName) || !clean(s.TextFontName) || !clean(s.MediaFolder) ||
-        !clean(s.LyricsFolder) || !clean(s.StartupSize) ||
-        s.WideSymbols.trimmed() != s.WideSymbols || s.WideSymbols.contains(u'\r') ||
-        s.WideSymbols.contains(u'\n') || s.WideSymbols.contains(QChar(0x2029)))
-        return 0;
+    Settings expected = s;
+    for (QString* f : {&expected.EditFontName, &expected.TextFontName, &expected.MediaFolder,
+                       &expected.LyricsFolder, &expected.StartupSize})
+        *f = trimSpaces(*f);
+    expected.WideSymbols.removeIf(IsLineBreak);
+    expected.WideSymbols = trimSpaces(expected.WideSymbols);
+    const QByteArray bytes = SettingsFileBytes(s, s.StartupSize);
     Settings back = DefaultSettings();
-    ParseSettingsText(DecodeText(SettingsFileBytes(s, s.StartupSize)).text, back);
-    FUZZ_CHECK(back == s);
+    ParseSettingsText(DecodeText(bytes).text, back);
+    FUZZ_CHECK(back == expected);
+    FUZZ_CHECK(SettingsFileBytes(back, back.StartupSize) == bytes);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "settings/settingsfile.h"
 
+#include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
 #include "settings/programfolders.h"
 
@@ -20,52 +21,66 @@ namespace {
 // of the current line (or the next line) is line 25.
 class FieldReader {
 public:
-    explicit FieldReader(QStringView text) : lines_(SplitLines(text)) {}
+    explicit FieldReader(QStringView text) : text_(text) {}
 
     std::optional<QString> field() {
-        if (line_ >= lines_.size())
+        if (pos_ >= text_.size())
             return std::nullopt;
-        const QString& l = lines_[line_];
         qsizetype p = pos_;
-        while (p < l.size() && l[p] == u' ')
+        while (p < text_.size() && text_[p] == u' ')
             ++p;
-        // A quoted field (a folder whose name holds a comma) ends at the quote before the next
-        // comma or the line's end; the quotes are not part of the value.
-        if (p < l.size() && l[p] == u'"') {
-            for (qsizetype q = l.indexOf(u'"', p + 1); q >= 0; q = l.indexOf(u'"', q + 1)) {
-                if (q + 1 == l.size()) {
-                    ++line_;
-                    pos_ = 0;
-                    return l.mid(p + 1, q - p - 1);
-                }
-                if (l[q + 1] == u',') {
-                    pos_ = q + 2;
-                    return l.mid(p + 1, q - p - 1);
-                }
-            }
+        if (p < text_.size() && text_[p] == u'"') {
+            if (auto quoted = quotedField(p))
+                return quoted;
         }
-        const qsizetype comma = l.indexOf(u',', p);
-        if (comma >= 0) {
-            pos_ = comma + 1;
-            return l.mid(p, comma - p);
-        }
-        ++line_;
-        pos_ = 0;
-        return l.mid(p);
+        qsizetype e = p;
+        while (e < text_.size() && text_[e] != u',' && !IsLineBreak(text_[e]))
+            ++e;
+        const QString value = text_.mid(p, e - p).toString();
+        pos_ = e < text_.size() && text_[e] == u',' ? e + 1 : e + LineBreakLength(text_, e);
+        return value;
     }
 
     std::optional<QString> wholeLine() {
-        if (line_ >= lines_.size())
+        if (pos_ >= text_.size())
             return std::nullopt;
-        QString rest = lines_[line_].mid(pos_);
-        ++line_;
-        pos_ = 0;
+        qsizetype e = pos_;
+        while (e < text_.size() && !IsLineBreak(text_[e]))
+            ++e;
+        const QString rest = text_.mid(pos_, e - pos_).toString();
+        pos_ = e + LineBreakLength(text_, e);
         return rest;
     }
 
 private:
-    QStringList lines_;
-    qsizetype line_ = 0;
+    // A field that starts with a quote runs to the quote before the next comma, line end or the
+    // text's end, and may hold commas and line ends; a doubled quote inside stands for one. A
+    // lone quote followed by anything else is taken as it stands, which is how files written
+    // before quotes were doubled read back. Without a closing quote the field is read unquoted.
+    std::optional<QString> quotedField(qsizetype open) {
+        QString value;
+        for (qsizetype i = open + 1; i < text_.size(); ++i) {
+            if (text_[i] != u'"') {
+                value += text_[i];
+                continue;
+            }
+            const qsizetype next = i + 1;
+            if (next == text_.size() || IsLineBreak(text_[next])) {
+                pos_ = next + LineBreakLength(text_, next);
+                return value;
+            }
+            if (text_[next] == u',') {
+                pos_ = next + 1;
+                return value;
+            }
+            value += u'"';
+            if (text_[next] == u'"')
+                ++i;
+        }
+        return std::nullopt;
+    }
+
+    QStringView text_;
     qsizetype pos_ = 0;
 };
 
@@ -104,13 +119,27 @@ QString trimSpaces(const QString& s) {
     return s.mid(b, e - b);
 }
 
-// A folder is quoted only when its name would otherwise split the line or lose its quotes, so
-// every other file keeps the bytes it always had.
-QString folderField(const QString& folder) {
-    const QString f = trimSpaces(folder);
-    if (f.contains(u',') || f.startsWith(u'"'))
-        return u'"' + f + u'"';
-    return f;
+// Every string field of lines 1–24 follows one rule: a value that would otherwise split its
+// line, end it or lose a leading quote is written in quotes with its quotes doubled; any other
+// value is written as it stands, so those files keep the bytes they always had.
+QString stringField(const QString& value) {
+    const QString f = trimSpaces(value);
+    const bool needsQuotes = f.startsWith(u'"') || std::any_of(f.cbegin(), f.cend(), [](QChar c) {
+                                 return c == u',' || IsLineBreak(c);
+                             });
+    if (!needsQuotes)
+        return f;
+    QString quoted = f;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// Line 25 is read whole, quotes and commas included; a line end has no place in a list of
+// symbols and would end the line, so it is left out.
+QString wholeLineField(const QString& value) {
+    QString f = value;
+    f.removeIf(IsLineBreak);
+    return trimSpaces(f);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
@@ -136,18 +165,18 @@ QString SettingsFilePath() {
 QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
     const QStringList lines = {
         QString::number(s.LineSpacing),      QString::number(s.LeftMargin),
-        trimSpaces(s.EditFontName),          QString::number(s.EditFontSize),
+        stringField(s.EditFontName),          QString::number(s.EditFontSize),
         QString::number(s.NoTagColor),       QString::number(s.TagColor),
         QString::number(s.NewTagColor),      QString::number(s.ErrorTagColor),
         QString::number(s.CursorColor),      QString::number(s.CharColor),
-        QString::number(s.ViewBackColor),    trimSpaces(s.TextFontName),
+        QString::number(s.ViewBackColor),    stringField(s.TextFontName),
         QString::number(s.TextFontSize),     QString::number(s.ActiveColor),
         QString::number(s.ActiveLineColor),  QString::number(s.InactiveColor),
-        QString::number(s.PreviewBackColor), folderField(s.MediaFolder),
-        folderField(s.LyricsFolder),                 QString::number(s.InputCorrection),
-        QString::number(s.AutoLoad),         trimSpaces(line22),
+        QString::number(s.PreviewBackColor), stringField(s.MediaFolder),
+        stringField(s.LyricsFolder),                 QString::number(s.InputCorrection),
+        QString::number(s.AutoLoad),         stringField(line22),
         QString::number(s.RewindSeconds),    QString::number(s.ForwardSeconds),
-        trimSpaces(s.WideSymbols),
+        wholeLineField(s.WideSymbols),
     };
     const QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     // Folder names must read back exactly: no look-alike (U+301C would come back as U+FF5E, another

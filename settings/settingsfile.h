@@ -21,11 +21,12 @@ QString ExistingSettingsFilePath();
 // The file's bytes for a record, with line 22 as given.
 QByteArray SettingsFileBytes(const Settings& settings, const QString& line22);
 
-// Applies the file's text to the record. Lines 1–24 are comma-delimited fields (a comma in a
-// value splits it and shifts the later values), line 25 is read whole. A field in double quotes
-// is read up to the quote before the next comma or the line's end, without the quotes: that is
-// how the folders are written when their names hold a comma. A value that cannot be
-// read — missing, or a number that does not fit its field — leaves its field as it was.
+// Applies the file's text to the record. Lines 1–24 are comma-delimited fields, line 25 is read
+// whole. A field that starts with a double quote is read up to the quote before the next comma
+// or line end, without the quotes and with doubled quotes read as one: that is how a string
+// that holds a comma, a line end or a leading quote is written, so every value reads back. An
+// unquoted comma splits a field and shifts the later values. A value that cannot be read —
+// missing, or a number that does not fit its field — leaves its field as it was.
 void ParseSettingsText(QStringView text, Settings& settings);
 
 enum class SettingsRead { Read, Missing, Failed };

@@ -36,7 +36,7 @@ private slots:
         QTest::addColumn<QString>("media");
         QTest::addColumn<QString>("line18");
         QTest::newRow("comma") << QStringLiteral("/m/a,b/") << QStringLiteral("\"/m/a,b/\"");
-        QTest::newRow("leading quote") << QStringLiteral("\"q/") << QStringLiteral("\"\"q/\"");
+        QTest::newRow("leading quote") << QStringLiteral("\"q/") << QStringLiteral("\"\"\"q/\"");
         QTest::newRow("plain") << QStringLiteral("/m/ab/") << QStringLiteral("/m/ab/");
         QTest::newRow("quote inside") << QStringLiteral("/m/a\"b/") << QStringLiteral("/m/a\"b/");
     }
@@ -55,6 +55,51 @@ private slots:
         Settings back = DefaultSettings();
         QCOMPARE(ReadSettingsFile(path, back), SettingsRead::Read);
         QCOMPARE(back, s);
+    }
+
+    // One rule for every string field: a text-font name with a comma once shifted every later
+    // field, until WideSymbols became "5" and tags holding a 5 stopped being tags.
+    void everyStringFieldReadsBackAndShiftsNothing_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("text font with comma") << 12 << "Noto Sans CJK JP, Bold"
+                                              << "\"Noto Sans CJK JP, Bold\"";
+        QTest::newRow("edit font in quotes") << 3 << "\"Q\"" << "\"\"\"Q\"\"\"";
+        QTest::newRow("size with comma") << 22 << "1,2" << "\"1,2\"";
+        QTest::newRow("folder with quote before comma") << 18 << "/a\",b/" << "\"/a\"\",b/\"";
+        QTest::newRow("folder with line end") << 19 << "/x\ny/" << "\"/x\ny/\"";
+        QTest::newRow("quote inside, unquoted") << 12 << "a\"b" << "a\"b";
+    }
+    void everyStringFieldReadsBackAndShiftsNothing() {
+        QFETCH(int, line);
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        Settings s = DefaultSettings();
+        QString* field = line == 3    ? &s.EditFontName
+                         : line == 12 ? &s.TextFontName
+                         : line == 18 ? &s.MediaFolder
+                         : line == 19 ? &s.LyricsFolder
+                                      : &s.StartupSize;
+        *field = value;
+        const QString text = DecodeText(SettingsFileBytes(s, s.StartupSize)).text;
+        QVERIFY(text.contains(written + QStringLiteral("\r\n")));
+        Settings back = DefaultSettings();
+        ParseSettingsText(text, back);
+        QCOMPARE(back, s);
+        QCOMPARE(back.WideSymbols, DefaultSettings().WideSymbols);
+    }
+
+    // Files written before quotes were doubled hold a leading quote as it stood.
+    void olderQuotedFolderReadsAsBefore() {
+        QStringList lines = defaultLines();
+        lines[17] = "\"\"q/\"";
+        lines[18] = "\"/a,\"b/\"";
+        Settings s = DefaultSettings();
+        ParseSettingsText(fileText(lines), s);
+        QCOMPARE(s.MediaFolder, QStringLiteral("\"q/"));
+        QCOMPARE(s.LyricsFolder, QStringLiteral("/a,\"b/"));
+        QCOMPARE(s.StartupSize, QStringLiteral("640x480"));
     }
 
     void createdFileIsTheDefaultsByteForByte() {
