@@ -42,6 +42,29 @@ std::optional<qint64> parseTime(QStringView text) {
     return ms;
 }
 
+// The largest time an LRC time can carry (999:59.999). An offset beyond it would move every time
+// out of the tags' range, and keeping offsets within it keeps time minus offset far from
+// overflowing.
+constexpr qint64 kLargestLrcTimeMs = 999 * 60000 + 59999;
+
+// "[offset:n]": a whole number of milliseconds with an optional sign, within the largest time.
+std::optional<qint64> parseOffset(const QString& value) {
+    static const QRegularExpression form(QStringLiteral("^[+-]?\\d{1,18}$"));
+    if (!form.match(value).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 ms = value.toLongLong(&ok);
+    if (!ok || ms < -kLargestLrcTimeMs || ms > kLargestLrcTimeMs)
+        return std::nullopt;
+    return ms;
+}
+
+// A value quoted in a message, cut short when a hostile file makes it long.
+QString shortened(const QString& value) {
+    constexpr qsizetype kLongest = 40;
+    return value.size() <= kLongest ? value : value.left(kLongest) + QStringLiteral("…");
+}
+
 // The leading "[time]" groups of a line and where the text after them starts.
 struct LineTimes {
     std::vector<qint64> times;
@@ -177,12 +200,26 @@ LyricsImport ImportLyrics(QStringView text) {
     const QStringList lines = SplitLines(text);
 
     qint64 offset = 0;
-    for (const QString& line : lines) {
-        const QRegularExpressionMatch m = metadataForm().match(line.trimmed());
-        if (m.hasMatch() && m.captured(1).compare(u"offset", Qt::CaseInsensitive) == 0)
-            offset = m.captured(2).trimmed().toLongLong();
+    QStringList offsetProblems;
+    for (int n = 0; n < lines.size(); ++n) {
+        const QRegularExpressionMatch m = metadataForm().match(lines[n].trimmed());
+        if (!m.hasMatch() || m.captured(1).compare(u"offset", Qt::CaseInsensitive) != 0)
+            continue;
+        const QString value = m.captured(2).trimmed();
+        if (value.isEmpty())
+            continue;
+        if (const std::optional<qint64> ms = parseOffset(value))
+            offset = *ms;
+        else
+            offsetProblems << QStringLiteral("%1行目: オフセット %2 は ±%3 ミリ秒の範囲の整数では"
+                                             "ないため、使いませんでした")
+                                  .arg(n + 1)
+                                  .arg(shortened(value))
+                                  .arg(kLargestLrcTimeMs);
     }
     Converter conv(offset);
+    for (const QString& p : offsetProblems)
+        conv.tell(p);
 
     std::vector<Entry> entries;
     bool repeated = false;

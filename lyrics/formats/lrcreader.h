@@ -24,7 +24,8 @@ struct LyricsImport {
 };
 
 // Converts LRC (LooksLikeLrc) and passes any other text through as it is.
-//  - "[offset:+n]" moves every time n ms earlier (LRC's sign), "-n" later.
+//  - "[offset:+n]" moves every time n ms earlier (LRC's sign), "-n" later. An offset that is
+//    no whole number or lies beyond ±999:59.999 is told and not used.
 //  - A line with several times is repeated once per time, and then the lines are put in time
 //    order (lines without a time stay after the line they follow).
 //  - A time past [99:59:99] leaves its character untagged; a time before 0 becomes 0; a time

@@ -197,6 +197,23 @@ private slots:
                    u"3行目: 時刻 00:00.200 はオフセットを引くと0より前になるため、[00:00:00] にしました"_s};
         QTest::newRow("negative offset is later")
             << u"[offset:-250]\n[00:01.00]あ"_s << u"[00:01:25]あ"_s << QStringList{};
+        // 64-bit arithmetic once wrapped here, and took a negative offset for one before 0.
+        QTest::newRow("largest negative offset is later")
+            << u"[offset:-59999000]\n[00:01.00]あ"_s << u"あ"_s
+            << QStringList{
+                   u"2行目: 時刻 00:01.000 は [99:59:99] を超えるため、タグを付けませんでした"_s};
+        QTest::newRow("offset past 64 bits, ignored")
+            << u"[offset:-9223372036854775000]\n[offset:99999999999999999999]\n[00:01.00]あ"_s
+            << u"[00:01:00]あ"_s
+            << QStringList{
+                   u"1行目: オフセット -9223372036854775000 は ±59999999 ミリ秒の範囲の整数ではないため、使いませんでした"_s,
+                   u"2行目: オフセット 99999999999999999999 は ±59999999 ミリ秒の範囲の整数ではないため、使いませんでした"_s};
+        QTest::newRow("offset just out of range or no number, ignored")
+            << u"[offset:+200]\n[offset:60000000]\n[offset:1.5]\n[00:01.00]あ"_s
+            << u"[00:00:80]あ"_s
+            << QStringList{
+                   u"2行目: オフセット 60000000 は ±59999999 ミリ秒の範囲の整数ではないため、使いませんでした"_s,
+                   u"3行目: オフセット 1.5 は ±59999999 ミリ秒の範囲の整数ではないため、使いませんでした"_s};
         QTest::newRow("past the largest tag")
             << u"[99:59.99]あ\n[100:00.00]い<100:00.50>う"_s << u"[99:59:99]あ\r\nいう"_s
             << QStringList{
