@@ -1,34 +1,127 @@
 // Bytes as an LRC (or any lyrics) file: imported, then written in every export format. The
 // import must give tags the reader keeps, the TTML must stay well-formed XML whatever the
-// captions hold, and the enhanced LRC of a document must import to the same enhanced LRC.
+// captions hold, a title never adds a line to any format, no cue ends before it begins, SRT
+// holds no "-->" in its text and SAMI no markup character outside its own markup.
 
 #include "fuzzcommon.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/formats/lrcreader.h"
+#include "lyrics/formats/timedlines.h"
 #include "lyrics/formats/writers.h"
 #include "lyrics/reader.h"
 #include "lyrics/textcodec.h"
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 using namespace utamark;
 
+namespace {
+
+qsizetype lineCount(const QString& text) { return SplitLines(text).size(); }
+
+// "h:mm:ss.cc", "hh:mm:ss,mmm" or "hh:mm:ss.mmm" in milliseconds.
+qint64 clockMs(const QRegularExpressionMatch& m, int first) {
+    const QString frac = m.captured(first + 3);
+    qint64 ms = frac.toLongLong() * (frac.size() == 2 ? 10 : 1);
+    return ms + 1000 * (m.captured(first + 2).toLongLong() +
+                        60 * (m.captured(first + 1).toLongLong() +
+                              60 * m.captured(first).toLongLong()));
+}
+
+// Every "A --> B" (SRT, WebVTT), "begin=A end=B" (TTML) and Dialogue "A,B" (ASS) has A <= B.
+void checkCueTimes(const QString& text, const QRegularExpression& form) {
+    for (auto it = form.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        FUZZ_CHECK(clockMs(m, 1) <= clockMs(m, 5));
+    }
+}
+
+void checkFormats(const LyricsDocument& doc, const Settings& settings, const QString& title) {
+    static const QString plainTitle = QStringLiteral("t");
+    for (const ExportFormat& f : ExportFormats()) {
+        const QString text = f.text(doc, settings, title);
+        FUZZ_CHECK(text == f.text(doc, settings, title));
+        if (!title.isEmpty())
+            FUZZ_CHECK(lineCount(text) == lineCount(f.text(doc, settings, plainTitle)));
+    }
+
+    static const QRegularExpression arrow(QStringLiteral(
+        "(\\d+):(\\d\\d):(\\d\\d)[.,](\\d{3}) --> (\\d+):(\\d\\d):(\\d\\d)[.,](\\d{3})"));
+    static const QRegularExpression ttml(QStringLiteral(
+        "<p begin=\"(\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})\" end=\"(\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})\""));
+    static const QRegularExpression ass(QStringLiteral(
+        "^Dialogue: 0,(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),"),
+        QRegularExpression::MultilineOption);
+    const QString srt = SrtText(doc, settings, title);
+    const QString vtt = VttText(doc, settings, title);
+    checkCueTimes(srt, arrow);
+    checkCueTimes(vtt, arrow);
+    checkCueTimes(TtmlText(doc, settings, title), ttml);
+    checkCueTimes(AssText(doc, settings, title), ass);
+
+    // SRT: a "-->" only in the timing line, the second line of each cue.
+    const QStringList srtLines = SplitLines(srt);
+    for (qsizetype i = 0; i < srtLines.size(); ++i)
+        FUZZ_CHECK(!srtLines[i].contains(QStringLiteral("-->")) ||
+                   (i > 0 && arrow.match(srtLines[i]).capturedStart() == 0 &&
+                    srtLines[i].size() == 29));
+
+    // WebVTT: every timestamp lies within its cue and after the one before.
+    static const QRegularExpression stamp(
+        QStringLiteral("<(\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})>"));
+    qint64 begin = 0;
+    qint64 end = 0;
+    const QStringList vttLines = SplitLines(vtt);
+    for (const QString& line : vttLines.mid(1)) { // the first is the header
+        const QRegularExpressionMatch cue = arrow.match(line);
+        if (cue.hasMatch() && cue.capturedStart() == 0) {
+            begin = clockMs(cue, 1);
+            end = clockMs(cue, 5);
+            continue;
+        }
+        for (auto it = stamp.globalMatch(line); it.hasNext();) {
+            const qint64 t = clockMs(it.next(), 1);
+            FUZZ_CHECK(begin <= t && t <= end);
+            begin = t;
+        }
+    }
+
+    // SAMI: with its own markup and the entities taken out, no "<", ">" or "&" is left.
+    static const QRegularExpression samiMarkup(QStringLiteral(
+        "</?(SAMI|head|title|body|style)>|<style type = \"text/css\">|<!--|-->|"
+        "<sync start=\\d+>|<Sync Start=\\d+>|<p class = cc>|&(lt|gt|amp);"));
+    QString sami = SamiText(doc, settings, title);
+    sami.remove(samiMarkup);
+    FUZZ_CHECK(!sami.contains(u'<') && !sami.contains(u'>') && !sami.contains(u'&'));
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 13)
         return 0;
-    static const Settings settings = DefaultSettings();
     static const FixedCellMetrics metrics;
+    // The default symbols widen "<", "&" and ">" in the cells; without them the text holds them.
+    static const Settings widened = DefaultSettings();
+    static const Settings narrow = [] {
+        Settings s = DefaultSettings();
+        s.WideSymbols.clear();
+        return s;
+    }();
     const DecodedText decoded = DecodeText(fuzzBytes(data, size));
     const LyricsImport imported = ImportLyrics(decoded.text);
-    LyricsDocument doc(settings, metrics);
-    LoadLyricsText(doc, imported.text);
+    // The input's start, line ends and all, as a title too.
+    const QString title = imported.title + decoded.text.left(48);
+    for (const Settings* settings : {&widened, &narrow}) {
+        LyricsDocument doc(*settings, metrics);
+        LoadLyricsText(doc, imported.text);
+        checkFormats(doc, *settings, title);
 
-    for (const ExportFormat& f : ExportFormats())
-        FUZZ_CHECK(f.text(doc, settings, imported.title) == f.text(doc, settings, imported.title));
-
-    QXmlStreamReader xml(TtmlText(doc, settings, imported.title));
-    while (!xml.atEnd())
-        xml.readNext();
-    FUZZ_CHECK(!xml.hasError());
+        QXmlStreamReader xml(TtmlText(doc, *settings, title));
+        while (!xml.atEnd())
+            xml.readNext();
+        FUZZ_CHECK(!xml.hasError());
+    }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "lyrics/sami.h"
 
 #include "lyrics/exportformat.h"
+#include "lyrics/formats/timedlines.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -11,6 +12,15 @@ namespace {
 
 QString hexByte(std::int32_t v) {
     return QString::number(v & 0xFF, 16).toUpper().rightJustified(2, u'0');
+}
+
+// SAMI is read as HTML: "&", "<" and ">" in the text go as entities. Text without them keeps
+// its bytes.
+QString samiText(const QString& text) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>';
+    });
+    return plain ? text : EscapeMarkup(text);
 }
 
 } // namespace
@@ -24,12 +34,12 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
     s += u"<SAMI>\r\n"
          u"<head>\r\n"
          u"\t<title>";
-    s += mediaTitle;
+    s += samiText(TitleLine(mediaTitle));
     s += u"</title>\r\n"
          u"\t<style type = \"text/css\">\r\n"
          u"\t<!--\r\n"
          u"\t\tp {font-family: ";
-    s += settings.TextFontName;
+    s += TitleLine(settings.TextFontName);
     s += u"; font-size: ";
     s += QString::number(settings.EditFontSize);
     s += u"pt; text-align: center; color: ";
@@ -62,7 +72,7 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
                 s += QString::number(TagToMsec(cell.ToolTipText));
                 s += u"><p class = cc>";
             }
-            s += cell.Caption;
+            s += samiText(cell.Caption);
         }
     }
 

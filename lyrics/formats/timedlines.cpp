@@ -1,5 +1,6 @@
 #include "lyrics/formats/timedlines.h"
 
+#include "lyrics/lineends.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -64,8 +65,10 @@ std::vector<TimedLine> TimedLines(const LyricsDocument& doc) {
             l.end = lines[n + 1].begin;
         else
             l.end = ClampTagMsec(std::int64_t(lastBegin) + kLastLineHoldMs);
-        // Tags out of order must still give spans that do not run backwards.
-        l.end = std::max(l.end, lastBegin);
+        // Tags out of order must still give a line and spans that do not run backwards: the line
+        // lasts at least until the latest tag on it.
+        for (const TimedSpan& span : l.spans)
+            l.end = std::max(l.end, span.begin);
         for (std::size_t k = 0; k < l.spans.size(); ++k) {
             TimedSpan& span = l.spans[k];
             span.end = k + 1 < l.spans.size() ? std::max(l.spans[k + 1].begin, span.begin) : l.end;
@@ -92,6 +95,21 @@ QString SrtTime(int ms) {
 QString VttTime(int ms) {
     const Clock c(ms);
     return pad(c.h, 2) + u':' + pad(c.m, 2) + u':' + pad(c.s, 2) + u'.' + pad(c.ms, 3);
+}
+
+QString TitleLine(const QString& title) {
+    QString s;
+    s.reserve(title.size());
+    for (qsizetype i = 0; i < title.size(); ++i) {
+        const char16_t c = title[i].unicode();
+        if (const qsizetype k = LineBreakLength(title, i)) {
+            s += u' ';
+            i += k - 1;
+        } else {
+            s += c == 0x2028 || c == 0x0085 ? QChar(u' ') : title[i];
+        }
+    }
+    return s;
 }
 
 QString EscapeMarkup(const QString& text, bool quotes) {

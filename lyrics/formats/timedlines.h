@@ -40,6 +40,10 @@ QString AssTime(int ms);
 QString SrtTime(int ms);
 QString VttTime(int ms);
 
+// A title on one line, as every header that carries it needs: each line end (CR LF as one, and
+// the Unicode line and paragraph separators) as a space.
+QString TitleLine(const QString& title);
+
 // "&", "<" and ">" as entities, and '"' too when `quotes` (XML and WebVTT text).
 QString EscapeMarkup(const QString& text, bool quotes = false);
 // EscapeMarkup for XML, with the characters XML 1.0 cannot hold (C0 controls other than tab

@@ -10,7 +10,8 @@ namespace utamark {
 namespace {
 
 QString lrcHeader(const QString& title) {
-    return title.isEmpty() ? QString() : QStringLiteral("[ti:") + title + QStringLiteral("]\n");
+    return title.isEmpty() ? QString()
+                           : QStringLiteral("[ti:") + TitleLine(title) + QStringLiteral("]\n");
 }
 
 // &H00BBGGRR: ASS keeps colours in the same byte order as the settings.
@@ -22,6 +23,19 @@ QString assColour(std::int32_t colour) {
 // ASS reads "{", "}" and "\" as markup: the full-width forms keep the text as it is seen.
 QString assText(QString text) {
     text.replace(u'{', u'｛').replace(u'}', u'｝').replace(u'\\', u'＼');
+    return text;
+}
+
+// A Style line is comma-separated without any quoting: a font name given as a list ("A, B")
+// keeps its first family, and a line end would end the line.
+QString assFontName(const QString& name) {
+    return TitleLine(name.section(u',', 0, 0)).trimmed();
+}
+
+// SRT has no escapes, and a cue line holding "-->" reads as a timing line: its ">" goes full
+// width, as ASS's markup characters do.
+QString srtText(QString text) {
+    text.replace(QStringLiteral("-->"), QStringLiteral("--＞"));
     return text;
 }
 
@@ -67,10 +81,10 @@ QString AssText(const LyricsDocument& doc, const Settings& settings, const QStri
                                "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, "
                                "ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
                                "Alignment, MarginL, MarginR, MarginV, Encoding\n")
-                    .arg(title.isEmpty() ? QStringLiteral("Utamark") : title);
+                    .arg(title.isEmpty() ? QStringLiteral("Utamark") : TitleLine(title));
     // Sung characters take the preview's sung colour, the rest of the line the line's colour.
     s += QStringLiteral("Style: Default,%1,%2,%3,%4,%5,%5,0,0,0,0,100,100,0,0,1,2,0,2,20,20,24,1\n")
-             .arg(settings.TextFontName)
+             .arg(assFontName(settings.TextFontName))
              .arg(fontSize)
              .arg(assColour(settings.ActiveColor), assColour(settings.ActiveLineColor),
                   assColour(settings.PreviewBackColor));
@@ -95,7 +109,7 @@ QString SrtText(const LyricsDocument& doc, const Settings&, const QString&) {
     int n = 0;
     for (const TimedLine& line : TimedLines(doc)) {
         s += QString::number(++n) + u'\n' + SrtTime(line.begin) + QStringLiteral(" --> ") +
-             SrtTime(line.end) + u'\n' + line.text() + QStringLiteral("\n\n");
+             SrtTime(line.end) + u'\n' + srtText(line.text()) + QStringLiteral("\n\n");
     }
     return s;
 }
@@ -103,17 +117,21 @@ QString SrtText(const LyricsDocument& doc, const Settings&, const QString&) {
 QString VttText(const LyricsDocument& doc, const Settings&, const QString& title) {
     QString s = QStringLiteral("WEBVTT");
     if (!title.isEmpty())
-        s += u' ' + QString(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
+        s += u' ' + TitleLine(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
     s += QStringLiteral("\n\n");
     int n = 0;
     for (const TimedLine& line : TimedLines(doc)) {
         s += QString::number(++n) + u'\n' + VttTime(line.begin) + QStringLiteral(" --> ") +
              VttTime(line.end) + u'\n';
-        // The first tagged cell starts the cue; a timestamp must lie after the cue's start.
+        // The first tagged cell starts the cue; a timestamp must lie after the cue's start and
+        // the timestamps before it, and not after its end, even where tags go back.
         bool first = true;
+        int previous = line.begin;
         for (const TimedSpan& span : line.spans) {
-            if (span.begin >= 0 && !first)
-                s += u'<' + VttTime(span.begin) + u'>';
+            if (span.begin >= 0 && !first) {
+                previous = std::clamp(span.begin, previous, line.end);
+                s += u'<' + VttTime(previous) + u'>';
+            }
             if (span.begin >= 0)
                 first = false;
             s += EscapeMarkup(span.text);
@@ -131,7 +149,7 @@ QString TtmlText(const LyricsDocument& doc, const Settings&, const QString& titl
                                "  <head>\n"
                                "    <metadata>\n"
                                "      <ttm:title>") +
-                XmlText(title) +
+                XmlText(TitleLine(title)) +
                 QStringLiteral("</ttm:title>\n"
                                "    </metadata>\n"
                                "  </head>\n"

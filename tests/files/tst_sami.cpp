@@ -74,14 +74,16 @@ private slots:
         QCOMPARE(SamiText(d.doc, d.settings, QString()), kHead + body + kFoot);
     }
 
-    void markupCharactersAreWrittenUnchanged() {
+    // SAMI is read as HTML: "<" and "&" in the text (symbols not widened) and in the title go as
+    // entities, and a line end leaves the title.
+    void markupCharactersAreEscaped() {
         test::Doc d;
         d.settings.WideSymbols.clear(); // keep "<" and "&" half-width in the cells
         d.applySettings();
         d.load(u"[00:01:00]a<b>&amp;");
-        const QString text = SamiText(d.doc, d.settings, u"A&B <1>"_s);
-        QVERIFY(text.contains(u"\t<title>A&B <1></title>\r\n"));
-        QVERIFY(text.contains(u"<sync start=1000><p class = cc>a<b>&amp;\r\n\r\n"));
+        const QString text = SamiText(d.doc, d.settings, u"A&B\r\n<1>"_s);
+        QVERIFY(text.contains(u"\t<title>A&amp;B &lt;1&gt;</title>\r\n"));
+        QVERIFY(text.contains(u"<sync start=1000><p class = cc>a&lt;b&gt;&amp;amp;\r\n\r\n"));
     }
 
     void headerTakesFontSizeAndColoursFromTheSettings() {

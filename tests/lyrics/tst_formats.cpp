@@ -141,6 +141,48 @@ private slots:
         QCOMPARE(FindExportFormat(u"docx"), nullptr);
     }
 
+    // A title with a line end once added a Dialogue to ASS and made WebVTT unreadable.
+    void titlesStayOnTheirLineInEveryFormat() {
+        const Doc d(kSong);
+        for (const ExportFormat& f : ExportFormats()) {
+            const QString plain = f.text(d.doc, d.settings, u"曲 A B"_s);
+            const QString broken = f.text(d.doc, d.settings, u"曲\r\nA\u2028B"_s);
+            QCOMPARE(broken, plain);
+        }
+    }
+
+    // Tags out of order: the line still ends after it begins, and WebVTT's timestamps stay
+    // within their cue and never go back.
+    void outOfOrderTagsGiveNoCueEndingBeforeItBegins() {
+        const QString kra = u"[01:40:39]ア[00:00:00]イ[00:00:03]\r\n[00:01:00]ウ"_s;
+        QCOMPARE(exported(kra, u"srt"_s, QString()),
+                 u"1\n00:01:40,390 --> 00:01:40,390\nアイ\n\n"
+                 u"2\n00:00:01,000 --> 00:00:04,000\nウ\n\n"_s);
+        QVERIFY(exported(kra, u"vtt"_s, QString())
+                    .contains(u"00:01:40.390 --> 00:01:40.390\nア<00:01:40.390>イ\n"_s));
+        QVERIFY(exported(kra, u"ass"_s, QString())
+                    .contains(u"Dialogue: 0,0:01:40.39,0:01:40.39,"_s));
+    }
+
+    // With the symbols not widened, what would be read as markup or as a timing line is escaped;
+    // the font's family list cannot shift ASS's style fields.
+    void markupInTheTextIsEscapedPerFormat() {
+        Doc d;
+        d.settings.WideSymbols.clear();
+        d.settings.TextFontName = u"Noto Sans CJK JP, Bold"_s;
+        d.applySettings();
+        d.load(u"[00:01:00]a-->b<c>&{d}"_s);
+        const ExportFormat* srt = FindExportFormat(u"srt");
+        QCOMPARE(srt->text(d.doc, d.settings, QString()),
+                 u"1\n00:00:01,000 --> 00:00:04,000\na--＞b<c>&{d}\n\n"_s);
+        const QString vtt = FindExportFormat(u"vtt")->text(d.doc, d.settings, u"t-->"_s);
+        QVERIFY(vtt.startsWith(u"WEBVTT t->\n\n"_s));
+        QVERIFY(vtt.contains(u"\na--&gt;b&lt;c&gt;&amp;{d}\n"_s));
+        const QString ass = FindExportFormat(u"ass")->text(d.doc, d.settings, QString());
+        QVERIFY(ass.contains(u"Style: Default,Noto Sans CJK JP,"_s));
+        QVERIFY(ass.contains(u"{\\kf300}a-->b<c>&｛d｝\n"_s));
+    }
+
     // Every span of every paragraph carries the time of its tag.
     void ttmlIsWellFormedXmlWithWordTimes() {
         QXmlStreamReader xml(exported(kSong, u"ttml"_s, u"<&>\""_s));
