@@ -8,6 +8,8 @@
 #include "lyrics/timetag.h"
 #include "lyrics/writer.h"
 
+#include "largefile.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -127,6 +129,37 @@ void BM_UndoRedoTagStep32767Cells(benchmark::State& state) {
                                                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UndoRedoTagStep32767Cells)->Unit(benchmark::kMicrosecond);
+
+// Reading a file near the size limit into cells, as utamark-cli and the editor's reader do:
+// the time, the cells and the peak memory it takes (MiB, resident).
+void BM_ReadLargeFile(benchmark::State& state) {
+    const auto content = bench::LargeContent(state.range(1));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.kra"));
+    if (!bench::writeLargeLyrics(path, state.range(0) << 20, content)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    double peak = 0;
+    int cells = 0;
+    for (auto _ : state) {
+        LyricsDocument doc(settings, metrics);
+        bench::resetPeakMemory();
+        if (LoadLyrics(doc, path).status != FileStatus::Ok)
+            state.SkipWithError("cannot read the file");
+        peak = bench::peakMemoryMiB();
+        cells = doc.state.LastCell;
+    }
+    state.SetLabel(bench::contentName(content));
+    state.counters["cells"] = cells;
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_ReadLargeFile)
+    ->ArgsProduct({{63, 16}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

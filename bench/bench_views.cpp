@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "generatedlyrics.h"
+#include "largefile.h"
 
 using namespace utamark;
 
@@ -87,6 +88,53 @@ void BM_SaveOver(benchmark::State& state) {
     state.counters["cells"] = f.doc.state.LastCell;
 }
 BENCHMARK(BM_SaveOver)->Unit(benchmark::kMillisecond);
+
+// Opening a file near the size limit in a fresh editor ("歌詞を開く": read, cells, layout, the
+// text box filled), then switching to the text view and back: seconds and the process's peak
+// resident memory in MiB, which is what the user's machine must hold.
+void BM_OpenLargeFile(benchmark::State& state) {
+    const auto content = bench::LargeContent(state.range(1));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.kra"));
+    if (!bench::writeLargeLyrics(path, state.range(0) << 20, content)) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    double openPeak = 0, textSeconds = 0, standardSeconds = 0, peak = 0;
+    int cells = 0;
+    for (auto _ : state) {
+        test::EditorFixture f;
+        QApplication::processEvents();
+        bench::resetPeakMemory();
+        if (!f.files->openLyricsFile(path))
+            state.SkipWithError("cannot open the file");
+        QApplication::processEvents();
+        openPeak = bench::peakMemoryMiB();
+        cells = f.doc.state.LastCell;
+        state.PauseTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        f.views->selectView(ViewMode::Text);
+        QApplication::processEvents();
+        const auto t1 = std::chrono::steady_clock::now();
+        f.views->selectView(ViewMode::Standard);
+        QApplication::processEvents();
+        const auto t2 = std::chrono::steady_clock::now();
+        textSeconds = std::chrono::duration<double>(t1 - t0).count();
+        standardSeconds = std::chrono::duration<double>(t2 - t1).count();
+        peak = bench::peakMemoryMiB();
+        state.ResumeTiming();
+    }
+    state.SetLabel(bench::contentName(content));
+    state.counters["cells"] = cells;
+    state.counters["open_peak_MiB"] = openPeak;
+    state.counters["to_text_s"] = textSeconds;
+    state.counters["back_s"] = standardSeconds;
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_OpenLargeFile)
+    ->ArgsProduct({{63, 32, 16, 8}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -46,6 +46,20 @@ TextEncoding encodingFromName(const QString& name) {
     return TextEncoding::Cp932;
 }
 
+// The copies hold unsaved text of files that may be private: only their owner may list or read
+// them. A folder left from before is made private too.
+constexpr QFileDevice::Permissions kPrivateFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool makePrivateFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    if (!info.isDir() &&
+        !(QDir().mkpath(info.absolutePath()) && QDir().mkdir(folder, kPrivateFolder)))
+        return false;
+    return QFile::setPermissions(folder, kPrivateFolder);
+}
+
 } // namespace
 
 QString Autosave::defaultFolder() {
@@ -62,13 +76,14 @@ Autosave::Autosave(EditorParts& parts, FileCommands& files, QString folder, int 
     key_ = QStringLiteral("%1-%2")
                .arg(QCoreApplication::applicationPid())
                .arg(QDateTime::currentMSecsSinceEpoch());
-    if (!QDir().mkpath(folder_))
+    if (!makePrivateFolder(folder_))
         qWarning("cannot create the recovery folder %s", qPrintable(folder_));
     lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(key_ + kLockSuffix));
     // Only a lock whose editor has gone counts as stale, however old it is.
     lock_->setStaleLockTime(0);
     if (!lock_->tryLock(0))
         qWarning("cannot lock %s", qPrintable(lock_->fileName()));
+    removeStaleLocks();
 
     connect(timer_, &QTimer::timeout, this, &Autosave::update);
     timer_->start(intervalMs);
@@ -108,12 +123,27 @@ bool Autosave::writeCopy() {
     const QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Compact);
     // Every step is checked: a full disk must not leave a truncated copy in place of a good one.
     QSaveFile f(copyPath());
-    const bool ok = f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush() &&
+    const bool ok = f.open(QIODevice::WriteOnly) && f.setPermissions(kPrivateFile) &&
+                    f.write(bytes) == bytes.size() && f.flush() &&
                     f.error() == QFileDevice::NoError && f.commit();
     if (!ok)
         qWarning("cannot write the recovery copy %s: %s", qPrintable(copyPath()),
                  qPrintable(f.errorString()));
     return ok;
+}
+
+void Autosave::removeStaleLocks() {
+    const QDir dir(folder_);
+    for (const QString& name : dir.entryList({QStringLiteral("*") + kLockSuffix}, QDir::Files)) {
+        const QString key = name.chopped(kLockSuffix.size());
+        // A copy's lock goes when the copy is offered; one whose editor runs cannot be taken.
+        if (key == key_ || QFile::exists(dir.filePath(key + kCopySuffix)))
+            continue;
+        QLockFile lock(dir.filePath(name));
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
 }
 
 bool Autosave::offerRecovery() {

@@ -3,7 +3,7 @@
 // written every 30 seconds into the user's state folder, atomically, one copy per running editor
 // (each editor holds a lock beside its copy). A save, a new or opened document and a clean exit
 // remove the copy. A copy whose editor no longer runs is what a crash left behind: at start the
-// user is offered to restore it.
+// user is offered to restore it. The folder is the user's alone (0700) and the copies 0600.
 
 #include "editor/editorparts.h"
 
@@ -45,6 +45,8 @@ public:
 
 private:
     bool writeCopy();
+    // Removes the lock files of editors that ended without unlocking and left no copy.
+    void removeStaleLocks();
 
     EditorParts& parts_;
     MainWindow& window_;

@@ -9,16 +9,26 @@
 
 namespace utamark {
 
+namespace {
+
+// A URL inside a double-quoted attribute: an install path may hold "&" or "'".
+QString attributeText(const QString& url) {
+    return url.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
+}
+
+} // namespace
+
 QByteArray HelpFramesetBytes(const QString& page, const QString& pagesUrl) {
+    const QString pages = attributeText(pagesUrl);
     const QStringList lines = {
         QStringLiteral("<HTML>"),
         QStringLiteral("<HEAD>"),
         QStringLiteral("<TITLE></TITLE>"),
         QStringLiteral("</HEAD>"),
         QStringLiteral("<FRAMESET cols=\"73%,200\" frameborder = \"NO\">"),
-        QStringLiteral("<FRAME src=\"") + pagesUrl + page +
+        QStringLiteral("<FRAME src=\"") + pages + attributeText(page) +
             QStringLiteral("\" name=\"main\" scrolling=\"YES\">"),
-        QStringLiteral("<FRAME src=\"") + pagesUrl +
+        QStringLiteral("<FRAME src=\"") + pages +
             QStringLiteral("Menu.htm\" noresize scrolling=\"AUTO\" name=\"Menu\">"),
         QStringLiteral("<NOFRAMES>"),
         QStringLiteral("<BODY>"),

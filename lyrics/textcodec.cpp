@@ -237,9 +237,25 @@ TextFileRead ReadTextFile(const QString& path) {
 QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     // Unbuffered, so that a full disk fails the write itself: Qt 6.4's commit() renames a file
     // over the target even when flushing its buffer failed.
+    // The file written over keeps its mode and, where this process may, its owner. QSaveFile
+    // copies the permissions Qt reports, which count what this user may do: as root a 0444 file
+    // would come back 0644.
+    struct stat old {};
+    const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return f.errorString();
+    if (replacing) {
+        if (::fchown(f.handle(), old.st_uid, old.st_gid) != 0 &&
+            ::fchown(f.handle(), uid_t(-1), old.st_gid) != 0) {
+            // Not this process's to give away: the file is its own, as any file it creates.
+        }
+        if (::fchmod(f.handle(), old.st_mode & 07777) != 0) {
+            const QString reason = qt_error_string(errno);
+            f.cancelWriting();
+            return reason;
+        }
+    }
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 n = f.write(bytes.constData() + done, bytes.size() - done);

@@ -80,7 +80,8 @@ FileBytes ReadFileBytes(const QString& path);
 
 // Writes bytes to a temporary file beside `path` and renames it over `path` only when every
 // byte reached the disk (each write checked, then fsync): a full disk leaves the old file byte
-// for byte. Returns "" on success, else the system's reason.
+// for byte. A file written over keeps its mode and, where the process may, its owner and group.
+// Returns "" on success, else the system's reason.
 QString WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 struct TextFileWrite {

@@ -71,6 +71,41 @@ private slots:
         QVERIFY(next.prompts.boxes.isEmpty());
     }
 
+    // A killed editor that left no copy left its lock for good; a running editor's lock stays.
+    // The unsaved text of a private file was readable by every local user.
+    void copiesArePrivateAndLocksOfGoneEditorsGo() {
+        QTemporaryDir top;
+        const QString folder = top.filePath(QStringLiteral("recovery"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7755)));
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(UTAMARK_AUTOSAVE_CHILD), {folder});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(child.canReadLine(), 30000);
+        const QString copy = QString::fromUtf8(child.readLine()).trimmed().mid(6);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QVERIFY(QFile::remove(copy));
+        const QStringList locks{QStringLiteral("*.lock")};
+        QCOMPARE(QDir(folder).entryList(locks, QDir::Files).size(), 1);
+
+        Editor running(folder);
+        Editor e(folder);
+        QCOMPARE(QDir(folder).entryList(locks, QDir::Files).size(), 2); // the two running ones
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFileInfo(folder).permissions() & 0x7077, owner | QFileDevice::ExeOwner);
+        e.type(QStringLiteral("あ"));
+        QTRY_VERIFY(QFile::exists(e.autosave->copyPath()));
+        QCOMPARE(QFileInfo(e.autosave->copyPath()).permissions() & 0x7077, owner);
+
+        const QString fresh = top.filePath(QStringLiteral("state/utamark/recovery"));
+        Editor first(fresh);
+        QCOMPARE(QFileInfo(fresh).permissions() & 0x7077, owner | QFileDevice::ExeOwner);
+    }
+
     void declinedCopyIsDeletedAndTheDocumentStays() {
         QTemporaryDir folder;
         {

@@ -76,6 +76,19 @@ private slots:
         QVERIFY(prompts.boxes.isEmpty());
     }
 
+    // An install path with "&" or "'" once went into the frame URLs as it stood.
+    void frameUrlsAreEscapedForTheirAttribute() {
+        const QStringList lines =
+            DecodeText(HelpFramesetBytes(QStringLiteral("start.htm"),
+                                         QStringLiteral("file:///opt/R&B's/help/")))
+                .text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(5), QStringLiteral("<FRAME src=\"file:///opt/R&amp;B&#39;s/help/"
+                                                "start.htm\" name=\"main\" scrolling=\"YES\">"));
+        QCOMPARE(lines.value(6), QStringLiteral("<FRAME src=\"file:///opt/R&amp;B&#39;s/help/"
+                                                "Menu.htm\" noresize scrolling=\"AUTO\" "
+                                                "name=\"Menu\">"));
+    }
+
     void failuresAreToldOnlyWhenHelpWasAskedFor() {
         ScriptedPrompts prompts;
         Recorder browser;

@@ -8,7 +8,9 @@
 
 #include "common/fulldisk.h"
 
+#include "common/testfiles.h"
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace utamark;
 
@@ -248,6 +250,37 @@ private slots:
         w = WriteTextFile(dir.filePath("no/such/folder/x.kra"), u"a", TextEncoding::Cp932);
         QVERIFY(!w.ok);
         QVERIFY(!w.error.isEmpty());
+    }
+
+    // As root a 0444 file once came back 0644 and every file became root's.
+    void writingOverAFileKeepsItsModeAndOwner_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::newRow("0640") << 0640 << false;
+        QTest::newRow("0755") << 0755 << false;
+        QTest::newRow("0600, another owner (root only)") << 0600 << true;
+        QTest::newRow("0444 (root only)") << 0444 << true;
+    }
+    void writingOverAFileKeepsItsModeAndOwner() {
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        if (otherOwner && ::geteuid() != 0)
+            QSKIP("only root may write a read-only file or one of another user");
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.filePath("out.srt"));
+        QVERIFY(WriteTextFile(dir.filePath("out.srt"), u"a", TextEncoding::Utf8).ok);
+        const uid_t owner = otherOwner ? 4242 : ::geteuid();
+        const gid_t group = otherOwner ? 4343 : ::getegid();
+        QCOMPARE(::chown(path.constData(), owner, group), 0);
+        QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
+        const TextFileWrite w = WriteTextFile(dir.filePath("out.srt"), u"b", TextEncoding::Utf8);
+        QVERIFY2(w.ok, qPrintable(w.error));
+        struct stat st {};
+        QCOMPARE(::stat(path.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        QCOMPARE(st.st_uid, owner);
+        QCOMPARE(st.st_gid, group);
+        QCOMPARE(test::readAll(dir.filePath("out.srt")), QByteArray("b"));
     }
 
     void fullDiskLeavesTheOldFileIntact() {
