@@ -1,5 +1,6 @@
 #include "lyrics/formats/lrcreader.h"
 
+#include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
 #include "lyrics/timetag.h"
 
@@ -171,12 +172,17 @@ private:
 } // namespace
 
 bool LooksLikeLrc(QStringView text) {
-    for (QStringView line : SplitLines(text)) {
+    // Ordinary lyrics are read through here too, up to the size limit: lines are looked at in
+    // place, and only those that start with "[" go to the patterns.
+    bool lrc = false;
+    ForEachLine(text, [&](QStringView line, qsizetype) {
+        if (lrc)
+            return;
         line = line.trimmed();
-        if (!leadingTimes(line).times.empty() || metadataForm().match(line).hasMatch())
-            return true;
-    }
-    return false;
+        lrc = line.startsWith(u'[') &&
+              (!leadingTimes(line).times.empty() || metadataForm().match(line).hasMatch());
+    });
+    return lrc;
 }
 
 QString LyricsImport::message() const {
