@@ -130,8 +130,10 @@ void BM_UndoRedoTagStep32767Cells(benchmark::State& state) {
 }
 BENCHMARK(BM_UndoRedoTagStep32767Cells)->Unit(benchmark::kMicrosecond);
 
-// Reading a file near the size limit into cells, as utamark-cli and the editor's reader do:
-// the time, the cells and the peak memory it takes (MiB, resident).
+// Reading a file at the size limit into cells, as utamark-cli and the editor's reader do: the
+// time, the cells and the peak memory it takes (MiB, resident). Before the limit came down
+// from 64 MiB: 63 MiB of tagged lyrics, 5.5 M cells, 5.8 s CPU, 959 MiB; 16 MiB of untagged
+// Japanese, 8.4 M cells, 4.9 s CPU, 668 MiB.
 void BM_ReadLargeFile(benchmark::State& state) {
     const auto content = bench::LargeContent(state.range(1));
     QTemporaryDir dir;
@@ -157,7 +159,7 @@ void BM_ReadLargeFile(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_ReadLargeFile)
-    ->ArgsProduct({{63, 16}, {0, 1, 2}})
+    ->ArgsProduct({{kMaxTextFileSize >> 20}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

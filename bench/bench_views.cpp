@@ -132,7 +132,7 @@ void BM_OpenLargeFile(benchmark::State& state) {
     state.counters["peak_MiB"] = peak;
 }
 BENCHMARK(BM_OpenLargeFile)
-    ->ArgsProduct({{63, 32, 16, 8}, {0, 1, 2}})
+    ->ArgsProduct({{kMaxTextFileSize >> 20}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,11 @@ namespace utamark {
 
 namespace {
 
+QString tooLargeMessage() {
+    return QStringLiteral("ファイルが大きすぎます（%1 MiB まで読み込めます）。")
+        .arg(kMaxTextFileSize >> 20);
+}
+
 bool hasUtf8Bom(QByteArrayView b) {
     return b.size() >= 3 && uchar(b[0]) == 0xEF && uchar(b[1]) == 0xBB && uchar(b[2]) == 0xBF;
 }
@@ -200,7 +205,7 @@ FileBytes ReadFileBytes(const QString& path) {
         return r;
     }
     if (st.st_size > kMaxTextFileSize) {
-        r.error = QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。");
+        r.error = tooLargeMessage();
         return r;
     }
     QFile f(path);
@@ -216,7 +221,7 @@ FileBytes ReadFileBytes(const QString& path) {
         return r;
     }
     if (r.bytes.size() > kMaxTextFileSize) {
-        r.error = QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。");
+        r.error = tooLargeMessage();
         r.bytes.clear();
         return r;
     }

@@ -57,9 +57,12 @@ QString ToLf(QStringView text);
 
 enum class FileStatus { Ok, NotFound, Failed };
 
-// Files larger than this are not read: no lyrics come near it, and reading /dev/zero-like
-// files must end.
-constexpr qint64 kMaxTextFileSize = 64 * 1024 * 1024;
+// Files larger than this are not read: no lyrics come near it (a song's tagged lyrics are tens
+// of kilobytes), reading /dev/zero-like files must end, and the editor must stay within a
+// few seconds and 1 GB. Memory goes with the cells, up to one per byte (80 bytes each, a tag
+// 48 more): read into cells, 63 MiB of tagged lyrics took 959 MiB and 16 MiB of untagged
+// Japanese 668 MiB, and the editor holds the text view and the undo text besides.
+constexpr qint64 kMaxTextFileSize = 4 * 1024 * 1024;
 
 struct TextFileRead {
     FileStatus status = FileStatus::Failed;

@@ -232,7 +232,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason"); // the box's second line; "" when it asks instead
         QTest::newRow("too large to read") << "large"
-                                           << "ファイルが大きすぎます（64 MiB まで読み込めます）。";
+                                           << "ファイルが大きすぎます（4 MiB まで読み込めます）。";
         QTest::newRow("not text, not opened") << "binary"
                                               << "";
     }
@@ -247,7 +247,7 @@ private slots:
         const QString bad = e.path("song.kra");
         if (how == u"large") {
             QFile f(bad);
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(64 * 1024 * 1024 + 1));
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(kMaxTextFileSize + 1));
         } else {
             writeAll(bad, QByteArray(200, '\0'));
         }

@@ -321,7 +321,7 @@ private slots:
         f.close();
         const TextFileRead r = ReadTextFile(f.fileName());
         QCOMPARE(r.status, FileStatus::Failed);
-        QCOMPARE(r.error, QStringLiteral("ファイルが大きすぎます（64 MiB まで読み込めます）。"));
+        QCOMPARE(r.error, QStringLiteral("ファイルが大きすぎます（4 MiB まで読み込めます）。"));
         QVERIFY(f.resize(kMaxTextFileSize));
         QCOMPARE(ReadTextFile(f.fileName()).status, FileStatus::Ok);
     }
