@@ -373,7 +373,8 @@ void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
                        caption);
     };
     for (auto it = first; it != markers_.end() && it->ms <= end; ++it) {
-        if (it->id == dragCell_ || it->id == current)
+        // The one highlighted comes last, over the others.
+        if (it->id == (dragCell_ ? dragCell_ : current))
             continue;
         const int x = xForMs(it->ms);
         if (x > dirty.right() + 1)
