@@ -386,6 +386,22 @@ private slots:
                                  10000);
     }
 
+    void aFileCutShortShowsWhatThereIsAndSaysSo() {
+        Editor e;
+        const QString cut = QDir(media_.path()).filePath(QStringLiteral("cut.mp3"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-b:a", "128k", cut}));
+        QFile f(cut);
+        QVERIFY(f.resize(f.size() / 8));
+        QVERIFY(e.openMedia(cut));
+        QVERIFY(e.lane().waveform());
+        QVERIFY(e.lane().waveform()->endedEarly);
+        QVERIFY(e.lane().message().startsWith(
+            QStringLiteral("ファイルが途中で終わっています（10.0 秒のうち ")));
+        // Other media clears the word.
+        QVERIFY(e.openMedia(clicks_));
+        QVERIFY(e.lane().message().isEmpty());
+    }
+
     void mediaWithoutSoundSaysSoAndOtherMediaCancels() {
         Editor e;
         const QString silent = QDir(media_.path()).filePath(QStringLiteral("silent.avi"));

@@ -7,6 +7,7 @@
 #include "waveform/waveformloader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -366,6 +367,23 @@ private slots:
         c.resize(c.size() / 2);
         c.close();
         QVERIFY(!ReadCachedWaveform(path));
+    }
+
+    void cacheOfAFiveMinuteSongStaysUnderTwentyMegabytes() {
+        const QString path = makeClickTrack(QDir(dir_.path()), QStringLiteral("song.wav"));
+        Waveform w;
+        const int buckets = 300 * Waveform::kBucketsPerSecond;
+        w.min.assign(buckets, -0.5f);
+        w.max.assign(buckets, 0.5f);
+        w.spectrogram.assign(std::size_t(buckets) * SpectrogramAxis::kRows, 128);
+        w.durationMs = 300000;
+        // An onset every 100 ms, more than a song holds.
+        for (int ms = 0; ms < 300000; ms += 100)
+            w.onsetsMs.push_back(ms);
+        QVERIFY(WriteCachedWaveform(path, w));
+        const qint64 size = QFileInfo(WaveformCachePath(path)).size();
+        QVERIFY2(size <= 20 * 1000 * 1000, qPrintable(QString::number(size)));
+        QVERIFY(ReadCachedWaveform(path));
     }
 
     // Values the decoder never gives, as a damaged or crafted file holds them: a miss each.
