@@ -44,13 +44,19 @@ std::optional<int> RunWaveformCommand(const QString& command, const QString& med
     // The libraries' own warnings about damaged frames are no use to a script: it gets the
     // outcome by the exit code.
     av_log_set_level(AV_LOG_QUIET);
+    const auto say = [&](const QString& message) {
+        const QByteArray b = (media + QStringLiteral(": ") + message + u'\n').toUtf8();
+        std::fwrite(b.constData(), 1, b.size(), stderr);
+    };
     const DecodeResult r = DecodeWaveform(media);
     if (r.status != DecodeResult::Status::Ok) {
-        const QByteArray b = (media + QStringLiteral(": ") + r.error + u'\n').toUtf8();
-        std::fwrite(b.constData(), 1, b.size(), stderr);
+        say(r.error);
         return 2;
     }
     const Waveform& w = r.waveform;
+    // What was decoded is printed all the same: it is the sound up to the break.
+    if (w.endedEarly)
+        say(EndedEarlyText(w));
     Out out;
     if (command == u"peaks") {
         const int msPerBucket = 1000 / Waveform::kBucketsPerSecond;

@@ -1,5 +1,6 @@
 // The waveform on generated media, decoded with the real libraries:
-//  - decoding to peaks and onsets: a five-minute 44.1 kHz stereo MP3 (goal: at most 1 s), and a
+//  - decoding to peaks, onsets and the spectrogram in one pass: a five-minute 44.1 kHz stereo MP3
+//    (goal: at most 1.5 s of CPU, the "CPU" column), and a
 //    minute of each format the editor opens (goal: at least 10x faster than real time); the
 //    counter "x_realtime" is media seconds per second of decoding;
 //  - the onset detector alone on five minutes of samples, and its accuracy on a click track over

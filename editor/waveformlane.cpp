@@ -2,11 +2,15 @@
 
 #include "lyrics/documenteditor.h"
 #include "lyrics/timetag.h"
+#include "waveform/spectrogram.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QWheelEvent>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 
 namespace utamark {
@@ -16,20 +20,46 @@ namespace {
 // A marker is taken by a press this near it, in pixels.
 constexpr int kGrabReach = 5;
 constexpr int kLabelHeight = 18;
-constexpr int kLabelWidth = 60; // room for a marker's character
+// The splitter: this many pixels at the foot of the lane.
+constexpr int kGripHeight = 5;
+// A wheel step zooms by this factor.
+constexpr double kZoomStep = 1.25;
+// While following, the page turns when the line reaches this share of the width, and puts it
+// this far in.
+constexpr double kPageAt = 0.9;
+constexpr double kPageLead = 0.1;
 
 const QColor kBackground(24, 28, 36);
 const QColor kWave(92, 160, 220);
 const QColor kMarker(230, 230, 230);
 const QColor kCurrentMarker(255, 170, 40);
 const QColor kPlayLine(240, 60, 60);
+const QColor kGrip(60, 66, 80);
 
 bool hasTag(const LyricsDocument& doc, int i) {
     return IsTimeTag(doc.obj[i].ToolTipText);
 }
 
-double msForXIn(const TimeSpan& s, int x, int width) {
-    return s.fromMs + double(x) * (s.toMs - s.fromMs) / std::max(1, width);
+// The "inferno" colour map (dark to light, its lightness rising evenly, readable to colour-blind
+// eyes and in grey), sampled at nine points and filled in between.
+const std::array<QRgb, 256>& spectrumColours() {
+    static const std::array<QRgb, 256> table = [] {
+        static constexpr int stops[9][3] = {{0, 0, 4},      {27, 12, 65},   {74, 12, 107},
+                                            {120, 28, 109}, {165, 44, 96},  {207, 68, 70},
+                                            {237, 105, 37}, {251, 155, 6},  {252, 255, 164}};
+        std::array<QRgb, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double at = i / 255.0 * 8;
+            const int k = std::min(7, int(at));
+            const double f = at - k;
+            const auto mix = [&](int c) {
+                return int(std::lround(stops[k][c] + f * (stops[k + 1][c] - stops[k][c])));
+            };
+            t[std::size_t(i)] = qRgb(mix(0), mix(1), mix(2));
+        }
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
@@ -38,14 +68,26 @@ WaveformLane::WaveformLane(DocumentEditor& edits, QWidget* parent)
     : QWidget(parent), edits_(edits), doc_(edits.document()) {
     setObjectName(QStringLiteral("WaveformLane"));
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(false);
-    connect(&edits_, &DocumentEditor::cellsChanged, this, qOverload<>(&QWidget::update));
-    connect(&edits_, &DocumentEditor::documentReset, this, qOverload<>(&QWidget::update));
-    connect(&edits_, &DocumentEditor::cursorMoved, this, qOverload<>(&QWidget::update));
+    // For the splitter's cursor.
+    setMouseTracking(true);
+    connect(&edits_, &DocumentEditor::cellsChanged, this, [this](int first, int last) {
+        if (last >= line_.first && first <= line_.last) {
+            rebuildMarkers();
+            update();
+        }
+        followCursor();
+    });
+    connect(&edits_, &DocumentEditor::documentReset, this, [this] {
+        lineStale_ = true;
+        followCursor();
+    });
+    connect(&edits_, &DocumentEditor::cursorMoved, this, &WaveformLane::followCursor);
+    followCursor();
 }
 
 void WaveformLane::setWaveform(std::shared_ptr<const Waveform> waveform) {
     waveform_ = std::move(waveform);
+    spectrumWidth_ = -1;
     update();
 }
 
@@ -54,49 +96,174 @@ void WaveformLane::setMessage(const QString& message) {
     update();
 }
 
+void WaveformLane::setMode(Mode mode) {
+    mode_ = mode;
+    update();
+}
+
+void WaveformLane::setFollowing(bool following) {
+    following_ = following;
+    // Turned on while playing, it shows the line at once.
+    setPosition(position_);
+}
+
 void WaveformLane::setPosition(double seconds) {
     position_ = seconds;
+    // The tag keys move the current cell as playback runs; the lane keeps up at every report.
+    followCursor();
+    const int ms = int(std::lround(position_ * 1000));
+    // A seek while paused is followed too: the line is where the user looks for it.
+    if (following_ && !dragCell_ &&
+        (ms < fromMs_ || ms >= fromMs_ + kPageAt * widthMs_)) {
+        setView(ms - kPageLead * widthMs_, widthMs_);
+        return;
+    }
     if (!isVisible() || position_ == paintedPosition_)
         return;
     // The player reports at most once a display frame, and Qt paints what is marked at the next
     // one. Only the line moves: the strips it leaves and enters are repainted, not the lane.
-    const int x = xForMs(int(std::lround(position_ * 1000)));
+    const int x = xForMs(ms);
     if (x == paintedLineX_)
         return;
     update(playLineRect(paintedLineX_));
     update(playLineRect(x));
 }
 
+void WaveformLane::followCursor() {
+    const int cursor = doc_.state.CursorIndex;
+    if (cursor == shownCursor_ && !lineStale_)
+        return;
+    const bool sameLine = !lineStale_ && cursor >= line_.first && cursor <= line_.last;
+    shownCursor_ = cursor;
+    lineStale_ = false;
+    if (!sameLine) {
+        line_ = LaneLineCells(doc_, cursor);
+        rebuildMarkers();
+        placeForLine();
+    } else if (cursor >= 1 && cursor <= doc_.state.LastCell && hasTag(doc_, cursor) &&
+               !(following_ && playing_)) {
+        bringIntoView(TagToMsec(doc_.obj[cursor].ToolTipText));
+    }
+    update();
+}
+
+void WaveformLane::rebuildMarkers() {
+    markers_.clear();
+    for (int i = line_.first; i <= line_.last; ++i)
+        if (hasTag(doc_, i))
+            markers_.push_back({TagToMsec(doc_.obj[i].ToolTipText), i});
+    std::stable_sort(markers_.begin(), markers_.end(),
+                     [](const Marker& a, const Marker& b) { return a.ms < b.ms; });
+}
+
+void WaveformLane::placeForLine() {
+    if (dragCell_)
+        return;
+    const TimeSpan s = LaneSpanFor(doc_, doc_.state.CursorIndex);
+    const double width = zoomMs_ > 0 ? zoomMs_ : double(s.toMs - s.fromMs);
+    // While following a playing song, the song decides where the view stands.
+    if (following_ && playing_) {
+        setView(fromMs_, width);
+        return;
+    }
+    setView(s.fromMs, width);
+    const int cursor = doc_.state.CursorIndex;
+    if (cursor >= 1 && cursor <= doc_.state.LastCell && hasTag(doc_, cursor))
+        bringIntoView(TagToMsec(doc_.obj[cursor].ToolTipText));
+}
+
+void WaveformLane::bringIntoView(int ms) {
+    if (ms >= fromMs_ && ms <= fromMs_ + widthMs_)
+        return;
+    setView(ms - kPageLead * widthMs_, widthMs_);
+}
+
+void WaveformLane::setView(double fromMs, double widthMs) {
+    widthMs = std::clamp(widthMs, double(kMinWidthMs), double(kMaxWidthMs));
+    // Never before the start; never so late that the media's end leaves the lane half empty.
+    const double end = std::max(mediaMs_, waveform_ ? int(waveform_->durationMs) : 0);
+    double latest = end > 0 ? std::max(0.0, end - widthMs / 2) : double(MaxTagMsec);
+    fromMs = std::clamp(fromMs, 0.0, latest);
+    if (fromMs == fromMs_ && widthMs == widthMs_)
+        return;
+    fromMs_ = fromMs;
+    widthMs_ = widthMs;
+    update();
+}
+
+void WaveformLane::zoomBy(double steps, int anchorX) {
+    const double anchorShare = std::clamp(double(anchorX) / std::max(1, width()), 0.0, 1.0);
+    const double anchorMs = fromMs_ + anchorShare * widthMs_;
+    const double width =
+        std::clamp(widthMs_ / std::pow(kZoomStep, steps), double(kMinWidthMs), double(kMaxWidthMs));
+    zoomMs_ = width;
+    setView(anchorMs - anchorShare * width, width);
+}
+
+void WaveformLane::scrollBy(double steps) {
+    setView(fromMs_ + steps * widthMs_ / 10, widthMs_);
+}
+
 TimeSpan WaveformLane::span() const {
-    return dragCell_ ? dragSpan_ : LaneSpanFor(doc_, doc_.state.CursorIndex);
+    return {int(std::lround(fromMs_)), int(std::lround(fromMs_ + widthMs_))};
 }
 
 int WaveformLane::xForMs(int ms) const {
-    const TimeSpan s = span();
-    return int(std::lround(double(ms - s.fromMs) * width() / std::max(1, s.toMs - s.fromMs)));
+    return int(std::lround((ms - fromMs_) * width() / widthMs_));
 }
 
 int WaveformLane::msForX(int x) const {
-    const TimeSpan s = span();
-    return s.fromMs + int(std::lround(double(x) * (s.toMs - s.fromMs) / std::max(1, width())));
+    return int(std::lround(fromMs_ + double(x) * widthMs_ / std::max(1, width())));
+}
+
+void WaveformLane::setPreferredHeight(int height) {
+    height = std::clamp(height, kMinHeight, kMaxHeight);
+    if (height == height_)
+        return;
+    height_ = height;
+    updateGeometry();
+    emit heightChanged(height_);
 }
 
 QRect WaveformLane::playLineRect(int x) const {
     return QRect(x - 2, 0, 5, height());
 }
 
+QRect WaveformLane::soundRect() const {
+    return QRect(0, kLabelHeight, width(), std::max(1, height() - kLabelHeight - kGripHeight));
+}
+
+bool WaveformLane::onGrip(int y) const {
+    return y >= height() - kGripHeight;
+}
+
+void WaveformLane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    spectrumWidth_ = -1;
+}
+
 void WaveformLane::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect dirty = event->rect();
     p.fillRect(dirty, kBackground);
-    const TimeSpan s = span();
-    if (waveform_)
-        paintWave(p, s, std::max(0, dirty.left()), std::min(width() - 1, dirty.right()));
+    if (waveform_) {
+        if (mode_ == Mode::Spectrogram && !waveform_->spectrogram.empty())
+            paintSpectrogram(p, dirty);
+        else
+            paintWave(p, std::max(0, dirty.left()), std::min(width() - 1, dirty.right()));
+    }
+    p.fillRect(QRect(0, height() - kGripHeight, width(), kGripHeight), kGrip);
     if (!message_.isEmpty()) {
         p.setPen(kMarker);
-        p.drawText(rect(), Qt::AlignCenter, message_);
+        if (waveform_)
+            p.drawText(soundRect().adjusted(4, 0, -4, -2), Qt::AlignLeft | Qt::AlignBottom,
+                       message_);
+        else
+            p.drawText(rect(), Qt::AlignCenter, message_);
     }
-    paintMarkers(p, s, dirty);
+    paintMarkers(p, dirty);
+    if (dragCell_ && dragMoved_)
+        paintDragTime(p);
     const int x = xForMs(int(std::lround(position_ * 1000)));
     p.setPen(QPen(kPlayLine, 2));
     p.drawLine(x, 0, x, height());
@@ -108,58 +275,159 @@ void WaveformLane::paintEvent(QPaintEvent* event) {
     paintedLineX_ = x;
 }
 
-void WaveformLane::paintWave(QPainter& p, const TimeSpan& s, int fromX, int toX) const {
+void WaveformLane::paintWave(QPainter& p, int fromX, int toX) const {
     const Waveform& w = *waveform_;
-    const int top = kLabelHeight;
-    const int half = (height() - top) / 2;
-    const int mid = top + half;
+    const QRect area = soundRect();
+    const int half = area.height() / 2;
+    const int mid = area.top() + half;
     p.setPen(kWave);
-    const double msPerBucket = 1000.0 / Waveform::kBucketsPerSecond;
+    const double bucketsPerPixel = widthMs_ / std::max(1, width()) * Waveform::kBucketsPerSecond / 1000;
+    const double firstBucket = fromMs_ * Waveform::kBucketsPerSecond / 1000;
     for (int x = fromX; x <= toX; ++x) {
-        const int from = int(msForXIn(s, x, width()) / msPerBucket);
-        const int to = std::max(from + 1, int(msForXIn(s, x + 1, width()) / msPerBucket));
+        const int from = int(std::floor(firstBucket + x * bucketsPerPixel));
+        const int to = std::max(from + 1, int(std::floor(firstBucket + (x + 1) * bucketsPerPixel)));
         float lo = 0, hi = 0;
         for (int b = std::max(0, from); b < std::min(to, w.bucketCount()); ++b) {
-            lo = std::min(lo, w.min[b]);
-            hi = std::max(hi, w.max[b]);
+            lo = std::min(lo, w.min[std::size_t(b)]);
+            hi = std::max(hi, w.max[std::size_t(b)]);
         }
         if (hi > lo)
             p.drawLine(x, mid - int(hi * half), x, mid - int(lo * half));
     }
 }
 
-void WaveformLane::paintMarkers(QPainter& p, const TimeSpan& s, const QRect& dirty) const {
-    const LaneCells line = LaneLineCells(doc_, doc_.state.CursorIndex);
-    for (int i = line.first; i <= line.last; ++i) {
-        if (!hasTag(doc_, i) && i != dragCell_)
+void WaveformLane::paintSpectrogram(QPainter& p, const QRect& dirty) {
+    const Waveform& w = *waveform_;
+    const int rows = SpectrogramAxis::kRows;
+    const int columns = width();
+    const QRect area = soundRect();
+    if (spectrumFrom_ != fromMs_ || spectrumWidth_ != widthMs_ || spectrum_.width() != columns ||
+        spectrum_.height() != area.height()) {
+        // One pixel per pixel of the lane: the loudest of the 10 ms columns and of the rows it
+        // covers, so that a tone never falls between two pixels when the lane is low.
+        const int pixels = area.height();
+        spectrum_ = QImage(std::max(1, columns), pixels, QImage::Format_RGB32);
+        std::vector<int> rowFrom(static_cast<std::size_t>(pixels));
+        std::vector<int> rowTo(static_cast<std::size_t>(pixels));
+        for (int y = 0; y < pixels; ++y) {
+            // Pixel 0 is the top: the highest rows.
+            const int hi = rows - 1 - y * rows / pixels;
+            const int lo = rows - (y + 1) * rows / pixels;
+            rowFrom[std::size_t(y)] = std::clamp(std::min(lo, hi), 0, rows - 1);
+            rowTo[std::size_t(y)] = std::clamp(hi, 0, rows - 1);
+        }
+        const auto& colours = spectrumColours();
+        const double perPixel = widthMs_ / std::max(1, columns) * Waveform::kBucketsPerSecond / 1000;
+        const double first = fromMs_ * Waveform::kBucketsPerSecond / 1000;
+        const int count = w.bucketCount();
+        std::array<std::uint8_t, SpectrogramAxis::kRows> top{};
+        for (int x = 0; x < columns; ++x) {
+            const int from = int(std::floor(first + x * perPixel));
+            const int to = std::max(from + 1, int(std::floor(first + (x + 1) * perPixel)));
+            top.fill(0);
+            for (int b = std::max(0, from); b < std::min(to, count); ++b) {
+                const std::uint8_t* column = w.spectrogram.data() + std::size_t(b) * rows;
+                for (int r = 0; r < rows; ++r)
+                    top[std::size_t(r)] = std::max(top[std::size_t(r)], column[r]);
+            }
+            for (int y = 0; y < pixels; ++y) {
+                std::uint8_t level = 0;
+                for (int r = rowFrom[std::size_t(y)]; r <= rowTo[std::size_t(y)]; ++r)
+                    level = std::max(level, top[std::size_t(r)]);
+                reinterpret_cast<QRgb*>(spectrum_.scanLine(y))[x] = colours[level];
+            }
+        }
+        spectrumFrom_ = fromMs_;
+        spectrumWidth_ = widthMs_;
+    }
+    const int left = std::max(0, dirty.left());
+    const int right = std::min(columns - 1, dirty.right());
+    if (right >= left)
+        p.drawImage(QPoint(left, area.top()), spectrum_,
+                    QRect(left, 0, right - left + 1, spectrum_.height()));
+}
+
+void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
+    // The markers come by time: a pixel column gets one line, and a label is drawn only where
+    // the one before it has ended. That bounds a paint by the width, not by the tags.
+    const auto first = std::lower_bound(markers_.begin(), markers_.end(), int(std::floor(fromMs_)),
+                                        [](const Marker& m, int ms) { return m.ms < ms; });
+    const int end = int(std::ceil(fromMs_ + widthMs_));
+    const QFontMetrics metrics = p.fontMetrics();
+    const int current = doc_.state.CursorIndex;
+    int lastX = INT_MIN;
+    int labelEnd = INT_MIN;
+    // Draws what of a marker falls into the repainted area; the labels it would show are
+    // counted all the same, so a strip and the whole lane agree on which show.
+    const auto draw = [&](int x, int cell, bool highlight) {
+        p.setPen(QPen(highlight ? kCurrentMarker : kMarker, highlight ? 2 : 1));
+        if (x >= dirty.left() - 1)
+            p.drawLine(x, kLabelHeight - 2, x, height() - kGripHeight);
+        if (!highlight && x + 2 < labelEnd)
+            return;
+        const QString& caption = doc_.obj[std::size_t(cell)].Caption;
+        const int w = metrics.horizontalAdvance(caption);
+        labelEnd = x + 4 + w;
+        if (labelEnd >= dirty.left())
+            p.drawText(QRect(x + 2, 0, w + 2, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                       caption);
+    };
+    for (auto it = first; it != markers_.end() && it->ms <= end; ++it) {
+        // The one highlighted comes last, over the others.
+        if (it->id == (dragCell_ ? dragCell_ : current))
             continue;
-        const int ms = i == dragCell_ ? dragMs_ : TagToMsec(doc_.obj[i].ToolTipText);
-        if (ms < s.fromMs || ms > s.toMs)
+        const int x = xForMs(it->ms);
+        if (x > dirty.right() + 1)
+            break;
+        if (x == lastX)
             continue;
-        const int x = xForMs(ms);
-        // A marker is its line and the label to its right; most repaints are a thin strip.
-        if (x + 2 + kLabelWidth < dirty.left() || x - 1 > dirty.right())
-            continue;
-        const bool current = i == doc_.state.CursorIndex || i == dragCell_;
-        p.setPen(QPen(current ? kCurrentMarker : kMarker, current ? 2 : 1));
-        p.drawLine(x, kLabelHeight - 2, x, height());
-        p.drawText(QRect(x + 2, 0, kLabelWidth, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   doc_.obj[i].Caption);
+        lastX = x;
+        draw(x, it->id, false);
+    }
+    // The current cell's marker (or the one dragged) over the others.
+    const int shown = dragCell_ ? dragCell_ : current;
+    if (shown < 1 || shown > doc_.state.LastCell || (!dragCell_ && !hasTag(doc_, shown)))
+        return;
+    if (!dragCell_ && (shown < line_.first || shown > line_.last))
+        return;
+    const int ms = dragCell_ ? dragMs_ : TagToMsec(doc_.obj[std::size_t(shown)].ToolTipText);
+    if (ms >= fromMs_ && ms <= end) {
+        labelEnd = INT_MIN;
+        draw(xForMs(ms), shown, true);
     }
 }
 
+QString WaveformLane::dragTimeText() const {
+    return dragCell_ && dragMoved_ ? MsecToTag(dragMs_) : QString();
+}
+
+void WaveformLane::paintDragTime(QPainter& p) const {
+    // The tag the marker would get, beside it: to its right unless that runs off the lane.
+    const QString text = dragTimeText();
+    const QFontMetrics metrics = p.fontMetrics();
+    const int w = metrics.horizontalAdvance(text) + 8;
+    const int h = metrics.height() + 4;
+    const int x = xForMs(dragMs_);
+    const int left = x + 6 + w <= width() ? x + 6 : x - 6 - w;
+    const QRect box(left, kLabelHeight + 2, w, h);
+    p.fillRect(box, QColor(0, 0, 0, 200));
+    p.setPen(kCurrentMarker);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 int WaveformLane::markerAt(int x) const {
-    const LaneCells line = LaneLineCells(doc_, doc_.state.CursorIndex);
+    const int reachMs = int(std::ceil(double(kGrabReach + 1) * widthMs_ / std::max(1, width())));
+    const int at = msForX(x);
+    const auto from = std::lower_bound(markers_.begin(), markers_.end(), at - reachMs,
+                                       [](const Marker& m, int ms) { return m.ms < ms; });
     int best = 0;
     int bestDistance = kGrabReach + 1;
-    for (int i = line.first; i <= line.last; ++i) {
-        if (!hasTag(doc_, i))
-            continue;
-        const int d = std::abs(xForMs(TagToMsec(doc_.obj[i].ToolTipText)) - x);
+    for (auto it = from; it != markers_.end() && it->ms <= at + reachMs; ++it) {
+        const int d = std::abs(xForMs(it->ms) - x);
         // Of markers on top of each other, the current cell's is taken.
-        if (d < bestDistance || (d == bestDistance && i == doc_.state.CursorIndex)) {
+        if (d < bestDistance || (d == bestDistance && it->id == doc_.state.CursorIndex)) {
             bestDistance = d;
-            best = i;
+            best = it->id;
         }
     }
     return best;
@@ -169,8 +437,13 @@ void WaveformLane::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const int x = int(event->position().x());
+    const int y = int(event->position().y());
+    if (onGrip(y)) {
+        gripFromY_ = int(event->globalPosition().y());
+        gripFromHeight_ = height_;
+        return;
+    }
     if (const int cell = markerAt(x)) {
-        dragSpan_ = span();
         dragCell_ = cell;
         dragMs_ = TagToMsec(doc_.obj[cell].ToolTipText);
         dragMoved_ = false;
@@ -181,8 +454,14 @@ void WaveformLane::mousePressEvent(QMouseEvent* event) {
 }
 
 void WaveformLane::mouseMoveEvent(QMouseEvent* event) {
-    if (!dragCell_)
+    if (gripFromY_ >= 0) {
+        setPreferredHeight(gripFromHeight_ + int(event->globalPosition().y()) - gripFromY_);
         return;
+    }
+    if (!dragCell_) {
+        setCursor(onGrip(int(event->position().y())) ? Qt::SplitVCursor : Qt::ArrowCursor);
+        return;
+    }
     dragMoved_ = true;
     dragMs_ = RefinedTagMs(msForX(int(event->position().x())), dragLimits_, waveform_.get(),
                            event->modifiers().testFlag(Qt::ShiftModifier));
@@ -190,7 +469,14 @@ void WaveformLane::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void WaveformLane::mouseReleaseEvent(QMouseEvent* event) {
-    if (!dragCell_ || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (gripFromY_ >= 0) {
+        gripFromY_ = -1;
+        emit heightChosen(height_);
+        return;
+    }
+    if (!dragCell_)
         return;
     const int cell = std::exchange(dragCell_, 0);
     const int before = TagToMsec(doc_.obj[cell].ToolTipText);
@@ -203,6 +489,22 @@ void WaveformLane::mouseReleaseEvent(QMouseEvent* event) {
         edits_.endStep();
     }
     update();
+}
+
+void WaveformLane::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    const int turn = delta.y() != 0 ? delta.y() : -delta.x();
+    if (turn == 0) {
+        event->ignore();
+        return;
+    }
+    // A step is 120; touchpads send parts of one.
+    const double steps = turn / 120.0;
+    if (event->modifiers().testFlag(Qt::ControlModifier))
+        zoomBy(steps, int(event->position().x()));
+    else
+        scrollBy(-steps);
+    event->accept();
 }
 
 } // namespace utamark

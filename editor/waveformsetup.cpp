@@ -1,14 +1,17 @@
 #include "editor/waveformsetup.h"
 
+#include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/waveformlane.h"
 #include "lyrics/timetag.h"
+#include "waveform/decoder.h"
 #include "waveform/tagrefine.h"
 #include "waveform/waveformloader.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -19,8 +22,8 @@ namespace utamark {
 
 namespace {
 
-// Whether the lane is hidden is the user's, kept beside the other state of this program and
-// never in utamark.ini.
+// How the lane looks (shown, following, spectrogram, its height) is the user's, kept beside the
+// other state of this program and never in utamark.ini.
 QSettings laneState() {
     return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                          QStringLiteral("/waveform.ini"),
@@ -28,12 +31,27 @@ QSettings laneState() {
 }
 
 const QString kShownKey = QStringLiteral("lane/shown");
+const QString kFollowKey = QStringLiteral("lane/follow");
+const QString kSpectrogramKey = QStringLiteral("lane/spectrogram");
+const QString kHeightKey = QStringLiteral("lane/height");
+
+// A checkable item of the View menu whose state is remembered under `key`.
+QAction* rememberedToggle(QMenu* menu, const char* name, const QString& text, const QString& key,
+                          bool byDefault) {
+    QAction* a = menu->addAction(text);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setCheckable(true);
+    a->setChecked(laneState().value(key, byDefault).toBool());
+    QObject::connect(a, &QAction::toggled, a, [key](bool on) { laneState().setValue(key, on); });
+    return a;
+}
 
 } // namespace
 
 WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
     : QObject(&window), window_(window), playback_(playback),
       lane_(new WaveformLane(window.edits())), loader_(new WaveformLoader(this)) {
+    lane_->setPreferredHeight(laneState().value(kHeightKey, WaveformLane::kHeight).toInt());
     window_.setLane(lane_);
 
     auto* view = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"));
@@ -46,6 +64,29 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
         setShown(shown);
     });
     setShown(toggle->isChecked());
+
+    QAction* follow = rememberedToggle(view, "mnuLaneFollow", QStringLiteral("追従(&F)"),
+                                       kFollowKey, false);
+    connect(follow, &QAction::toggled, lane_, &WaveformLane::setFollowing);
+    lane_->setFollowing(follow->isChecked());
+    QAction* spectrogram = rememberedToggle(view, "mnuSpectrogram",
+                                            QStringLiteral("スペクトログラム(&R)"),
+                                            kSpectrogramKey, false);
+    const auto setMode = [this](bool on) {
+        lane_->setMode(on ? WaveformLane::Mode::Spectrogram : WaveformLane::Mode::Waveform);
+    };
+    connect(spectrogram, &QAction::toggled, this, setMode);
+    setMode(spectrogram->isChecked());
+    // The same two at hand on the lane itself.
+    lane_->addAction(follow);
+    lane_->addAction(spectrogram);
+    lane_->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    // The window lays the lane out again when told whether it shows.
+    connect(lane_, &WaveformLane::heightChanged, this,
+            [this, toggle] { window_.setLaneShown(toggle->isChecked()); });
+    connect(lane_, &WaveformLane::heightChosen, this,
+            [](int height) { laneState().setValue(kHeightKey, height); });
 
     auto* tools = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
     QAction* snap = tools->addAction(QStringLiteral("オンセットに合わせる(&O)"));
@@ -60,8 +101,9 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
             QStringLiteral("波形を読み込んでいます… %1%").arg(int(std::lround(share * 100))));
     });
     connect(loader_, &WaveformLoader::ready, this, [this] {
-        lane_->setMessage(QString());
-        lane_->setWaveform(loader_->waveform());
+        const auto waveform = loader_->waveform();
+        lane_->setMessage(waveform->endedEarly ? EndedEarlyText(*waveform) : QString());
+        lane_->setWaveform(waveform);
     });
     connect(loader_, &WaveformLoader::failed, this, [this](const QString& message) {
         lane_->setWaveform(nullptr);
@@ -70,12 +112,27 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
 
     connect(&playback_, &PlaybackController::mediaOpened, this, &WaveformSetup::mediaOpened);
     connect(&playback_, &PlaybackController::mediaClosed, this, &WaveformSetup::mediaClosed);
-    connect(&playback_, &PlaybackController::positionShown, lane_, &WaveformLane::setPosition);
+    connect(&playback_, &PlaybackController::positionShown, lane_, [this](double seconds) {
+        const MediaPlayer* player = playback_.player();
+        lane_->setPlaying(player && player->state() == PlayState::Running);
+        lane_->setPosition(seconds);
+    });
+    connect(&playback_, &PlaybackController::stopped, lane_, &WaveformLane::followCursor);
+    // Every move of the current cell (keys, clicks, tag keys, undo) ends with the cursor frame
+    // placed on it; the lane looks again then.
+    window_.canvas()->cursorFrame()->installEventFilter(this);
     connect(lane_, &WaveformLane::seekRequested, this, [this](double seconds) {
         if (MediaPlayer* player = playback_.player())
             player->setCurrentPosition(seconds);
         playback_.returnFocusToView();
     });
+}
+
+bool WaveformSetup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+        event->type() == QEvent::Show)
+        lane_->followCursor();
+    return QObject::eventFilter(watched, event);
 }
 
 void WaveformSetup::registerCommands(CommandTable& commands) {

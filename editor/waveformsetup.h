@@ -1,8 +1,9 @@
 #pragma once
 // Puts the waveform lane into the editor: above the cells in the standard view, fed by a
 // loader that decodes each media file as it is opened, with "波形(&W)" in the View menu to hide
-// it and "オンセットに合わせる(&O)" in the Tools menu to snap the current cell's tag to the
-// nearest onset.
+// it, "追従(&F)" to follow playback and "スペクトログラム(&R)" to show the spectrogram instead
+// of the waveform (the last two also on the lane's context menu), and "オンセットに合わせる(&O)"
+// in the Tools menu to snap the current cell's tag to the nearest onset.
 
 #include <QObject>
 
@@ -27,6 +28,9 @@ public:
     bool snapCurrentTag();
     // "オンセットに合わせる" as mnuSnapOnset.
     void registerCommands(CommandTable& commands);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void mediaOpened(const QString& path);

@@ -1,8 +1,10 @@
 #include "waveform/decoder.h"
 
 #include "waveform/onsetdetector.h"
+#include "waveform/spectrogram.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -18,6 +20,17 @@ namespace utamark {
 
 const QString kNoAudioText = QStringLiteral("このファイルには音声がありません");
 const QString kCannotDecodeText = QStringLiteral("音声を読み込めません");
+const QString kNotRegularFileText =
+    QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）");
+
+QString EndedEarlyText(const Waveform& w) {
+    const auto seconds = [](std::int64_t ms) { return QString::number(double(ms) / 1000, 'f', 1); };
+    if (w.declaredMs > w.durationMs)
+        return QStringLiteral("ファイルが途中で終わっています（%1 秒のうち %2 秒まで読み込みました）")
+            .arg(seconds(w.declaredMs), seconds(w.durationMs));
+    return QStringLiteral("ファイルが途中で終わっています（%1 秒まで読み込みました）")
+        .arg(seconds(w.durationMs));
+}
 
 namespace {
 
@@ -41,12 +54,17 @@ struct SwrFreer {
 // 10 ms buckets.
 class PeakSink {
 public:
-    explicit PeakSink(int rate) : rate_(rate), onsets_(rate), bucketEnd_(boundary(1)) {}
+    explicit PeakSink(int rate)
+        : rate_(rate), onsets_(rate), spectrum_(rate), bucketEnd_(boundary(1)) {}
 
     bool take(const AVFrame* frame) {
         const int channels = frame->ch_layout.nb_channels;
         if (channels <= 0 || frame->nb_samples <= 0)
             return true;
+        // A stream may change its parameters mid-way; a damaged one to anything.
+        if (channels > kMaxChannels || frame->sample_rate <= 0 ||
+            frame->sample_rate > kMaxSampleRate)
+            return false;
         const float* const* planes = nullptr;
         std::vector<const float*> converted;
         if (frame->format == AV_SAMPLE_FMT_FLTP && frame->sample_rate == rate_) {
@@ -80,6 +98,7 @@ public:
         w.max = std::move(max_);
         w.durationMs = samples_ * 1000 / rate_;
         w.onsetsMs = onsets_.finish();
+        w.spectrogram = spectrum_.finish(w.min.size());
         return w;
     }
 
@@ -127,6 +146,7 @@ private:
 
     void add(const float* x, int count) {
         onsets_.feed(x, std::size_t(count));
+        spectrum_.feed(x, std::size_t(count));
         for (int i = 0; i < count; ++i) {
             lo_ = std::min(lo_, x[i]);
             hi_ = std::max(hi_, x[i]);
@@ -154,6 +174,7 @@ public:
 private:
     int rate_;
     OnsetDetector onsets_;
+    SpectrogramBuilder spectrum_;
     std::unique_ptr<SwrContext, SwrFreer> swr_;
     int swrFormat_ = -1;
     int swrRate_ = 0;
@@ -201,6 +222,14 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
     using Status = DecodeResult::Status;
     const auto cancelled = [&] { return control.cancel && control.cancel->load(); };
 
+    // A FIFO would hold the open until a writer comes, a device may never end. isFile follows
+    // a link to what it names.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        DecodeResult r = fail(Status::Failed);
+        r.error = kNotRegularFileText;
+        return r;
+    }
     const QByteArray name = QFile::encodeName(path);
     AVFormatContext* rawFormat = nullptr;
     if (avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr) < 0)
@@ -220,9 +249,16 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
             format->streams[i]->discard = AVDISCARD_ALL;
 
     const AVStream* st = format->streams[stream];
+    // Refused before any buffer is sized by them.
+    const auto sane = [](int rate, int channels) {
+        return rate > 0 && rate <= kMaxSampleRate && channels > 0 && channels <= kMaxChannels;
+    };
+    if (!sane(st->codecpar->sample_rate, st->codecpar->ch_layout.nb_channels))
+        return fail(Status::Failed);
     std::unique_ptr<AVCodecContext, CodecFreer> ctx(avcodec_alloc_context3(codec));
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0 ||
-        avcodec_open2(ctx.get(), codec, nullptr) < 0 || ctx->sample_rate <= 0)
+        avcodec_open2(ctx.get(), codec, nullptr) < 0 ||
+        !sane(ctx->sample_rate, ctx->ch_layout.nb_channels))
         return fail(Status::Failed);
 
     // The whole length, for the progress: the stream's own or the container's.
@@ -239,28 +275,37 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
         return fail(Status::Failed);
 
     bool decodedAny = false;
-    const auto drain = [&]() -> bool {
+    // What the decoder gave for the packet sent: frames (ok), a damaged packet (its frames are
+    // lost, as a player would lose them), or samples the sink cannot take (the end).
+    enum class Drained { Ok, Damaged, Refused };
+    const auto drain = [&]() -> Drained {
         for (;;) {
             const int r = avcodec_receive_frame(ctx.get(), frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                return true;
+                return Drained::Ok;
             if (r < 0)
-                return false;
+                return Drained::Damaged;
             const bool ok = sink.take(frame.get());
             av_frame_unref(frame.get());
             if (!ok)
-                return false;
+                return Drained::Refused;
             decodedAny = true;
         }
     };
 
     int sinceProgress = 0;
+    bool damagedTail = false;
+    // The last packet was damaged: a file cut off inside its last packet ends so.
+    bool lastDamaged = false;
     for (;;) {
         if (cancelled())
             return fail(Status::Cancelled);
         const int r = av_read_frame(format.get(), packet.get());
-        if (r < 0)
-            break; // the end, or a damaged tail: keep what was decoded
+        if (r < 0) {
+            // The end, or a damaged tail: keep what was decoded.
+            damagedTail = r != AVERROR_EOF;
+            break;
+        }
         if (packet->stream_index == stream) {
             if (control.progress && total > 0 && packet->pts != AV_NOPTS_VALUE &&
                 ++sinceProgress >= 64) {
@@ -268,17 +313,22 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
                 control.progress(
                     std::clamp(double(packet->pts) * av_q2d(st->time_base) / total, 0.0, 1.0));
             }
-            // A packet the decoder refuses is skipped, as a player would.
-            if (avcodec_send_packet(ctx.get(), packet.get()) >= 0 && !drain()) {
+            const Drained d = avcodec_send_packet(ctx.get(), packet.get()) >= 0
+                                  ? drain()
+                                  : Drained::Damaged;
+            if (d == Drained::Refused) {
                 av_packet_unref(packet.get());
                 return fail(Status::Failed);
             }
+            lastDamaged = d == Drained::Damaged;
         }
         av_packet_unref(packet.get());
     }
     avcodec_send_packet(ctx.get(), nullptr);
-    if (!drain() || !decodedAny)
+    const Drained flushed = drain();
+    if (flushed == Drained::Refused || !decodedAny)
         return fail(Status::Failed);
+    damagedTail = damagedTail || lastDamaged || flushed == Drained::Damaged;
     if (cancelled())
         return fail(Status::Cancelled);
     if (control.progress)
@@ -287,6 +337,15 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
     DecodeResult result;
     result.status = Status::Ok;
     result.waveform = sink.finish();
+    Waveform& w = result.waveform;
+    // A file cut short still declares its whole length (an MP3's frame count, a WAV's data
+    // size). Encoders pad and streams in a video differ by a little; a second or 3 % is slack.
+    const std::int64_t declaredMs = total > 0 && total < 1e7 ? std::int64_t(total * 1000) : 0;
+    const std::int64_t slack = std::max<std::int64_t>(1000, declaredMs * 3 / 100);
+    if (damagedTail || w.durationMs + slack < declaredMs) {
+        w.endedEarly = true;
+        w.declaredMs = std::max(declaredMs, w.durationMs);
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Decodes a media file's audio with FFmpeg's libraries into a Waveform: peaks of the mono mix
-// (the mean of the channels) and its onsets. Runs on any thread; one call owns all it touches.
+// (the mean of the channels), its spectrogram and its onsets, all in one pass over the samples.
+// Runs on any thread; one call owns all it touches.
 
 #include "waveform/waveform.h"
 
@@ -12,6 +13,16 @@ namespace utamark {
 
 extern const QString kNoAudioText;      // the file holds no audio stream
 extern const QString kCannotDecodeText; // the file cannot be opened or its audio decoded
+extern const QString kNotRegularFileText; // a FIFO, a device or a folder: never opened
+
+// The most channels and the highest sample rate decoded. FFmpeg's resampler takes at most 64
+// channels; no audio format in use goes past 768 kHz, and a header claiming more is damaged or
+// hostile (its buffers would be sized by it).
+inline constexpr int kMaxChannels = 64;
+inline constexpr int kMaxSampleRate = 768000;
+
+// What the user is told about a file that ended before its declared length.
+QString EndedEarlyText(const Waveform& waveform);
 
 struct DecodeControl {
     // Set from another thread to stop the decoding at the next packet.

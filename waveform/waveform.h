@@ -1,6 +1,7 @@
 #pragma once
 // The sound of a media file as the editor draws it: min/max peaks of the mono mix at a fixed
-// number of buckets per second, and the times at which sounds begin.
+// number of buckets per second, its spectrogram with one column per bucket, and the times at
+// which sounds begin.
 
 #include <QString>
 #include <cstdint>
@@ -16,7 +17,14 @@ struct Waveform {
     std::vector<float> max;
     // Onset times in milliseconds, ascending.
     std::vector<std::int32_t> onsetsMs;
+    // Column after column, one per bucket, SpectrogramAxis::kRows levels each (0..255, from
+    // 96 dB below a full-scale sine up to it); row 0 is the lowest frequency.
+    std::vector<std::uint8_t> spectrogram;
     std::int64_t durationMs = 0;
+    // The file ended before the length it declares (cut short, or damaged): what was decoded
+    // is kept; declaredMs is the length it claims.
+    bool endedEarly = false;
+    std::int64_t declaredMs = 0;
 
     int bucketCount() const { return int(min.size()); }
     // The onset nearest to `ms` no further away than `withinMs`, or -1.

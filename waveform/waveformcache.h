@@ -1,7 +1,8 @@
 #pragma once
 // Decoded waveforms kept in the user's cache folder, so a song opened again shows at once. The
-// key is the file's absolute path, size and modification time: a file rewritten in place is
-// decoded afresh.
+// key is the file's absolute path, size and modification time and the analysis version: a file
+// rewritten in place, or a program that analyses differently, decodes afresh. A file whose
+// sizes or values the decoder could not have given is a miss.
 
 #include "waveform/waveform.h"
 

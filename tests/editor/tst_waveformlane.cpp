@@ -8,10 +8,13 @@
 #include "editor/waveformsetup.h"
 #include "lyrics/timetag.h"
 #include "waveform/decoder.h"
+#include "waveform/spectrogram.h"
 #include "waveform/waveformloader.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -48,7 +51,50 @@ struct Editor : EditorFixture {
         QApplication::sendEvent(&lane(), &move);
         QTest::mouseRelease(&lane(), Qt::LeftButton, modifiers, to);
     }
+
+    void key(Qt::Key k) { QTest::keyClick(window->windowHandle(), k); }
+
+    void wheel(int x, int steps, Qt::KeyboardModifiers modifiers = {}) {
+        const QPoint at(x, lane().height() / 2);
+        QWheelEvent e(at, lane().mapToGlobal(at), {}, QPoint(0, 120 * steps), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&lane(), &e);
+    }
+
+    // The lane shows the markers of the current cell's line and no other, and (unless a song
+    // is followed) the current cell's tag.
+    QString whatIsWrong() {
+        const LaneCells line = LaneLineCells(doc, doc.state.CursorIndex);
+        QList<int> expected, shown;
+        for (int i = line.first; i <= line.last; ++i)
+            if (IsTimeTag(doc.obj[i].ToolTipText))
+                expected += i;
+        for (const auto& m : lane().markers())
+            shown += m.id;
+        std::sort(shown.begin(), shown.end());
+        if (shown != expected)
+            return QStringLiteral("cell %1: markers of cells %2, not %3")
+                .arg(doc.state.CursorIndex)
+                .arg(QVariant::fromValue(shown).toStringList().join(u','),
+                     QVariant::fromValue(expected).toStringList().join(u','));
+        const int cell = doc.state.CursorIndex;
+        if (IsTimeTag(doc.obj[cell].ToolTipText)) {
+            const int ms = TagToMsec(doc.obj[cell].ToolTipText);
+            if (ms < lane().span().fromMs || ms > lane().span().toMs)
+                return QStringLiteral("cell %1 at %2 ms outside %3..%4")
+                    .arg(cell)
+                    .arg(ms)
+                    .arg(lane().span().fromMs)
+                    .arg(lane().span().toMs);
+        }
+        return {};
+    }
 };
+
+QString laneStatePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/waveform.ini");
+}
 
 } // namespace
 
@@ -61,6 +107,184 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         clicks_ = makeClickTrack(QDir(media_.path()), QStringLiteral("clicks.wav"));
+    }
+
+    // The lane's remembered looks would carry from one test to the next.
+    void init() { QFile::remove(laneStatePath()); }
+    void cleanupTestCase() { QFile::remove(laneStatePath()); }
+
+    void laneFollowsEveryChangeOfTheCurrentCell() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral("[00:00:30]あ[00:00:60]い\n[00:01:00]う[00:01:50]え\n"
+                              "[00:02:00]お[00:03:00]か\n"));
+        const auto check = [&](const char* after) {
+            const QString wrong = e.whatIsWrong();
+            QVERIFY2(wrong.isEmpty(), qPrintable(QString::fromLatin1(after) + QStringLiteral(": ") + wrong));
+        };
+        e.views->goToCellAndPlace(1);
+        check("start");
+        e.key(Qt::Key_Down);
+        QCOMPARE(e.doc.state.CurrentLine, 2);
+        check("Down");
+        e.key(Qt::Key_Right);
+        check("Right");
+        e.key(Qt::Key_Up);
+        check("Up");
+        // A click on a cell of the third line.
+        const Cell& far = e.doc.obj[8];
+        QCOMPARE(far.Caption, QStringLiteral("か"));
+        QTest::mouseClick(e.window->canvas(), Qt::LeftButton, {},
+                          QPoint(far.Left + far.Width / 2, far.Top + far.Height / 2));
+        QCOMPARE(e.doc.state.CursorIndex, 8);
+        check("click");
+        // Tag keys, at a time past the line's tags, move on to the next line.
+        e.views->goToCellAndPlace(4);
+        e.playback->player()->setCurrentPosition(3.2);
+        for (int i = 0; i < 3; ++i) {
+            e.key(Qt::Key_Space);
+            check("Space");
+        }
+        e.window->edits().undo();
+        check("undo");
+        e.window->action("mnuPlayBack")->trigger();
+        QTest::qWait(300);
+        e.window->action("mnuStop")->trigger();
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        check("stop");
+    }
+
+    void wheelZoomsWithinLimitsAndScrollsInTime() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral("[00:00:30]あ[00:01:00]い[00:02:00]う\n[00:03:00]え\n"));
+        e.views->goToCellAndPlace(2);
+        const int x = e.lane().width() / 4;
+        const int anchor = e.lane().msForX(x);
+        e.wheel(x, 30, Qt::ControlModifier);
+        QCOMPARE(e.lane().widthMs(), 500.0);
+        // The time under the pointer stays under it.
+        QVERIFY(std::abs(e.lane().msForX(x) - anchor) <= 2);
+        e.wheel(x, -1, Qt::ControlModifier);
+        QCOMPARE(e.lane().widthMs(), 625.0);
+        e.wheel(x, -40, Qt::ControlModifier);
+        QCOMPARE(e.lane().widthMs(), 60000.0);
+        e.wheel(x, 2, Qt::ControlModifier);
+        QCOMPARE(e.lane().widthMs(), 60000.0 / 1.25 / 1.25);
+
+        // The wheel alone moves a tenth of the width per step, towards the user later; never
+        // before 0.
+        e.wheel(x, 100, Qt::ControlModifier);
+        e.wheel(x, 200);
+        QCOMPARE(e.lane().span().fromMs, 0);
+        e.wheel(x, -2);
+        QCOMPARE(e.lane().span().fromMs, 100);
+        e.wheel(x, 1);
+        QCOMPARE(e.lane().span().fromMs, 50);
+        // Nor so far that the media's end passes the middle (3.5 s of clicks).
+        e.wheel(x, -1000);
+        QCOMPARE(e.lane().span().fromMs, 3250);
+
+        // The chosen zoom stays when the line changes; the line's tag comes into view.
+        e.key(Qt::Key_Down);
+        QCOMPARE(e.lane().widthMs(), 500.0);
+        QVERIFY2(e.whatIsWrong().isEmpty(), qPrintable(e.whatIsWrong()));
+    }
+
+    void followingKeepsThePlaybackLineInTheLane() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral("[00:00:30]あ[00:00:85]い\n"));
+        e.views->goToCellAndPlace(1);
+        e.wheel(0, 30, Qt::ControlModifier);
+        QCOMPARE(e.lane().widthMs(), 500.0);
+        QAction* follow = e.window->action("mnuLaneFollow");
+        QVERIFY(follow && !follow->isChecked());
+
+        // Each report as the lane has taken it: where the line stands in it.
+        const auto play = [&] {
+            QList<int> xs;
+            const auto c = QObject::connect(e.playback, &PlaybackController::positionShown,
+                                            &e.lane(), [&](double seconds) {
+                                                xs += e.lane().xForMs(int(seconds * 1000));
+                                            });
+            e.playback->player()->setCurrentPosition(0);
+            e.window->action("mnuPlayBack")->trigger();
+            QTest::qWait(2000);
+            e.window->action("mnuPause")->trigger();
+            QObject::disconnect(c);
+            return xs;
+        };
+        // Without following the line runs out of the lane...
+        QList<int> xs = play();
+        QVERIFY(xs.size() > 20);
+        QVERIFY(*std::max_element(xs.begin(), xs.end()) > e.lane().width());
+        // ...with it, it never leaves, and pages at 90 % of the width.
+        follow->trigger();
+        xs = play();
+        QVERIFY(xs.size() > 20);
+        for (int x : xs)
+            QVERIFY2(x >= 0 && x < e.lane().width() * 9 / 10 + 2,
+                     qPrintable(QStringLiteral("%1 of %2").arg(x).arg(e.lane().width())));
+        QVERIFY(e.lane().span().fromMs > 1000);
+        // Remembered.
+        Editor again;
+        QVERIFY(again.window->action("mnuLaneFollow")->isChecked());
+        QVERIFY(again.lane().following());
+    }
+
+    void splitterSetsTheHeightAndItIsRemembered() {
+        int height = 0;
+        {
+            Editor e;
+            WaveformLane& lane = e.lane();
+            const int before = lane.height();
+            const QPoint grip(lane.width() / 2, lane.height() - 2);
+            const QPoint global = lane.mapToGlobal(grip);
+            QTest::mousePress(&lane, Qt::LeftButton, {}, grip);
+            QMouseEvent move(QEvent::MouseMove, grip + QPoint(0, 50), global + QPoint(0, 50),
+                             Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(&lane, &move);
+            QTest::mouseRelease(&lane, Qt::LeftButton, {}, grip + QPoint(0, 50));
+            QCOMPARE(lane.height(), before + 50);
+            QCOMPARE(e.window->viewport()->y(), lane.geometry().bottom() + 1);
+            height = lane.height();
+        }
+        Editor e;
+        QCOMPARE(e.lane().height(), height);
+    }
+
+    void spectrogramShowsATone() {
+        Editor e;
+        const QString tone = makeToneBetweenSilences(QDir(media_.path()), "tone.wav", 0.5);
+        QVERIFY(e.openMedia(tone));
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い\n"));
+        e.views->goToCellAndPlace(1);
+        QAction* mode = e.window->action("mnuSpectrogram");
+        mode->trigger();
+        QCOMPARE(int(e.lane().mode()), int(WaveformLane::Mode::Spectrogram));
+        const QImage shot = e.lane().grab().toImage();
+        const QRect area = e.lane().soundRect();
+        const auto yOf = [&](double hz) {
+            const int row = SpectrogramAxis::rowFor(hz);
+            return area.top() + int((SpectrogramAxis::kRows - 0.5 - row) * area.height() /
+                                    SpectrogramAxis::kRows);
+        };
+        // The lightest pixel of the row's height and a pixel either side.
+        const auto light = [&](int ms, double hz) {
+            int top = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                top = std::max(top, qGray(shot.pixel(e.lane().xForMs(ms) + 3, yOf(hz) + dy)));
+            return top;
+        };
+        // The tone's row is bright while it sounds, other rows and the silence dark.
+        QVERIFY2(light(1500, 440) > 150, qPrintable(QString::number(light(1500, 440))));
+        QVERIFY(light(1500, 2000) < 60);
+        QVERIFY(light(1500, 100) < 60);
+        QVERIFY(light(500, 440) < 60);
+        // Remembered.
+        Editor again;
+        QCOMPARE(int(again.lane().mode()), int(WaveformLane::Mode::Spectrogram));
     }
 
     void laneShowsInTheStandardViewUnlessHidden() {
@@ -94,7 +318,18 @@ private slots:
         e.views->goToCellAndPlace(2);
         const std::int32_t changed = e.doc.layout().NewTagColor;
 
-        e.drag(1000, 1184);
+        // While dragged, the marker shows the tag it would get.
+        {
+            const int y = e.lane().height() / 2;
+            const QPoint from(e.lane().xForMs(1000), y), to(e.lane().xForMs(1184), y);
+            QTest::mousePress(&e.lane(), Qt::LeftButton, {}, from);
+            QMouseEvent move(QEvent::MouseMove, to, e.lane().mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, {});
+            QApplication::sendEvent(&e.lane(), &move);
+            QCOMPARE(e.lane().dragTimeText(), QStringLiteral("[00:01:18]"));
+            QTest::mouseRelease(&e.lane(), Qt::LeftButton, {}, to);
+            QVERIFY(e.lane().dragTimeText().isEmpty());
+        }
         QCOMPARE(e.doc.obj[2].ToolTipText, QStringLiteral("[00:01:18]"));
         QCOMPARE(e.doc.obj[2].BackColor, changed);
         QVERIFY(e.window->edits().isModified());
@@ -149,6 +384,22 @@ private slots:
         // mpv seeks in the background: the engine gets there shortly after the click.
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(e.playback->player()->enginePosition() - 2.5) < 0.05,
                                  10000);
+    }
+
+    void aFileCutShortShowsWhatThereIsAndSaysSo() {
+        Editor e;
+        const QString cut = QDir(media_.path()).filePath(QStringLiteral("cut.mp3"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-b:a", "128k", cut}));
+        QFile f(cut);
+        QVERIFY(f.resize(f.size() / 8));
+        QVERIFY(e.openMedia(cut));
+        QVERIFY(e.lane().waveform());
+        QVERIFY(e.lane().waveform()->endedEarly);
+        QVERIFY(e.lane().message().startsWith(
+            QStringLiteral("ファイルが途中で終わっています（10.0 秒のうち ")));
+        // Other media clears the word.
+        QVERIFY(e.openMedia(clicks_));
+        QVERIFY(e.lane().message().isEmpty());
     }
 
     void mediaWithoutSoundSaysSoAndOtherMediaCancels() {

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace utamark::test;
 
@@ -54,6 +55,35 @@ private slots:
             QCOMPARE(r.code, 2);
             QCOMPARE(r.err, missing + QStringLiteral(": 音声を読み込めません\n"));
         }
+    }
+
+    void aPipeOrAFolderIsRefusedAtOnce() {
+        const QString fifo = QDir(dir_.path()).filePath(QStringLiteral("pipe.mp3"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        for (const QString& command : {QStringLiteral("peaks"), QStringLiteral("onsets")})
+            for (const QString& path : {fifo, dir_.path()}) {
+                // Opening the pipe would wait for a writer for ever; runCli gives up after 30 s.
+                const CliRun r = runCli({command, path});
+                QCOMPARE(r.code, 2);
+                QCOMPARE(r.err, path + QStringLiteral(
+                                           ": 通常のファイルではありません（パイプやデバイスは開けません）\n"));
+                QVERIFY(r.out.isEmpty());
+            }
+    }
+
+    void aFileCutShortPrintsWhatThereIsAndSaysSo() {
+        const QString path = QDir(dir_.path()).filePath(QStringLiteral("cut.mp3"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-b:a", "128k",
+                        path}));
+        QFile f(path);
+        QVERIFY(f.resize(f.size() / 8));
+        const CliRun r = runCli({"peaks", path});
+        QCOMPARE(r.code, 0);
+        const int lines = int(r.out.count(u'\n'));
+        QVERIFY2(lines > 90 && lines < 160, qPrintable(QString::number(lines)));
+        QVERIFY2(r.err.startsWith(path + QStringLiteral(": ファイルが途中で終わっています（10.0 秒のうち ")),
+                 qPrintable(r.err));
+        QVERIFY(r.err.endsWith(QStringLiteral(" 秒まで読み込みました）\n")));
     }
 };
 
