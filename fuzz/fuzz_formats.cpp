@@ -8,6 +8,7 @@
 #include "lyrics/formats/writers.h"
 #include "lyrics/reader.h"
 #include "lyrics/textcodec.h"
+#include "settings/corevalues.h"
 
 #include <QXmlStreamReader>
 
@@ -20,13 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const FixedCellMetrics metrics;
     const DecodedText decoded = DecodeText(fuzzBytes(data, size));
     const LyricsImport imported = ImportLyrics(decoded.text);
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
+    const ExportStyle style = ExportStyleFrom(settings);
     LoadLyricsText(doc, imported.text);
 
     for (const ExportFormat& f : ExportFormats())
-        FUZZ_CHECK(f.text(doc, settings, imported.title) == f.text(doc, settings, imported.title));
+        FUZZ_CHECK(f.text(doc, style, imported.title) == f.text(doc, style, imported.title));
 
-    QXmlStreamReader xml(TtmlText(doc, settings, imported.title));
+    QXmlStreamReader xml(TtmlText(doc, style, imported.title));
     while (!xml.atEnd())
         xml.readNext();
     FUZZ_CHECK(!xml.hasError());

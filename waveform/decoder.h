@@ -1,6 +1,7 @@
 #pragma once
 // Decodes a media file's audio with FFmpeg's libraries into a Waveform: peaks of the mono mix
 // (the mean of the channels) and its onsets. Runs on any thread; one call owns all it touches.
+// FFmpeg is in the media module (engine/mediaengine.h), opened by the first call.
 
 #include "waveform/waveform.h"
 
@@ -10,8 +11,10 @@
 
 namespace utamark {
 
-extern const QString kNoAudioText;      // the file holds no audio stream
-extern const QString kCannotDecodeText; // the file cannot be opened or its audio decoded
+// the file holds no audio stream
+inline const QString kNoAudioText = QStringLiteral("このファイルには音声がありません");
+// the file cannot be opened or its audio decoded (or the media module cannot be opened)
+inline const QString kCannotDecodeText = QStringLiteral("音声を読み込めません");
 
 struct DecodeControl {
     // Set from another thread to stop the decoding at the next packet.
