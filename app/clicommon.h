@@ -4,6 +4,7 @@
 
 #include "lyrics/document.h"
 #include "lyrics/textcodec.h"
+#include "settings/corevalues.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ int cannotRead(const QString& path, FileStatus status, const QString& error);
 struct LoadedLyrics {
     Settings settings = loadSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
 };
 
 // Reads `path` into `into`; 0, or 2 after telling why it could not be read.

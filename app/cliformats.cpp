@@ -5,6 +5,7 @@
 #include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 namespace utamark::cli {
 
@@ -28,8 +29,8 @@ int exportFile(const QString& formatId, const QString& in, const QString& out,
     if (const int failed = loadLyrics(in, lyrics))
         return failed;
     // No one to ask whether UTF-8 will do: a character the encoding cannot hold fails.
-    return writeOutcome(out, WriteExport(out, *format, lyrics.doc, lyrics.settings, title,
-                                         format->encoding));
+    return writeOutcome(out, WriteExport(out, *format, lyrics.doc,
+                                         ExportStyleFrom(lyrics.settings), title, format->encoding));
 }
 
 int importFile(const QString& in, const QString& out) {
@@ -39,7 +40,7 @@ int importFile(const QString& in, const QString& out) {
         return cannotRead(in, file.status, file.error);
     const LyricsImport imported = ImportLyrics(file.decoded.text);
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, imported.text);
     // Saved as the editor saves the document: every line closed by its line break.
     QString text = CellsToText(doc);

@@ -5,6 +5,7 @@
 #include "files/autosave.h"
 #include "files/recentfiles.h"
 #include "settings/settingsfile.h"
+#include "ui/firstpaint.h"
 #include "ui/fonts.h"
 #include "ui/qttranslation.h"
 
@@ -35,9 +36,13 @@ int main(int argc, char** argv) {
     editor.installHelpAndSettings();
     editor.startUp();
     editor.window().show();
-    // Work a crash left behind comes first; a file named on the command line then asks whether
-    // to save it, as any open does.
-    editor.autosave()->offerRecovery();
-    editor.openCommandLine(QApplication::arguments().mid(1));
+    // The window paints before anything is opened: media loads the media engine, which takes
+    // longer than showing the window.
+    RunAfterFirstPaint(editor.window(), [&editor] {
+        // Work a crash left behind comes first; a file named on the command line then asks
+        // whether to save it, as any open does.
+        editor.autosave()->offerRecovery();
+        editor.openCommandLine(QApplication::arguments().mid(1));
+    });
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "lyrics/textcodec.h"
 #include "lyrics/timetag.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 #include "largefile.h"
 
@@ -50,7 +51,7 @@ QByteArray oneMebibyteFile() {
 void BM_LoadAndWrite32767Cells(benchmark::State& state) {
     const Settings settings = DefaultSettings();
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     const QString text = generateLyrics(32767);
     for (auto _ : state) {
         LoadLyricsText(doc, text);
@@ -69,7 +70,7 @@ void BM_LoadAndWrite1MiBFile(benchmark::State& state) {
     f.close();
     const Settings settings = DefaultSettings();
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     for (auto _ : state) {
         LoadLyrics(doc, path);
         benchmark::DoNotOptimize(CellsToText(doc));
@@ -107,7 +108,7 @@ BENCHMARK(BM_Decode1MiBWithIconv)->Unit(benchmark::kMillisecond);
 void BM_UndoRedoTagStep32767Cells(benchmark::State& state) {
     const Settings settings = DefaultSettings();
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, generateLyrics(32767));
     DocumentEditor edits(doc);
     edits.documentLoaded();

@@ -7,6 +7,7 @@
 #include "editor/textview.h"
 #include "lyrics/filenames.h"
 #include "player/transportpanel.h"
+#include "settings/corevalues.h"
 #include "settings/settingsfile.h"
 #include "settings/startupsize.h"
 

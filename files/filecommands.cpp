@@ -15,6 +15,7 @@
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "player/transportpanel.h"
+#include "settings/corevalues.h"
 #include "settings/settingsfile.h"
 
 #include <QAction>
@@ -236,7 +237,8 @@ SaveResult FileCommands::saveOver() {
 SaveResult FileCommands::saveAsKra() {
     const LyricsDocument& doc = parts_.doc;
     const QString path = parts_.prompts.saveFileName(
-        inCurrentFolder(ProposedKraName(doc.state, parts_.settings)), kFilterLyrics, true);
+        inCurrentFolder(ProposedKraName(doc.state, parts_.settings.LyricsFolder)), kFilterLyrics,
+        true);
     if (path.isEmpty())
         return SaveResult::Cancelled;
     if (!saveTo(path))
@@ -254,7 +256,8 @@ bool FileCommands::exportSami() {
 bool FileCommands::exportAs(const ExportFormat& format) {
     LyricsDocument& doc = parts_.doc;
     const QString path = parts_.prompts.saveFileName(
-        inCurrentFolder(ProposedExportName(doc.state, parts_.settings, format.extension)),
+        inCurrentFolder(
+            ProposedExportName(doc.state, parts_.settings.LyricsFolder, format.extension)),
         format.filter, true);
     if (path.isEmpty())
         return false;
@@ -267,7 +270,8 @@ bool FileCommands::exportAs(const ExportFormat& format) {
     const bool written = writeWith(
         path,
         [&](TextEncoding e) {
-            return WriteExport(path, format, doc, parts_.settings, doc.state.MediaTitle, e);
+            return WriteExport(path, format, doc, ExportStyleFrom(parts_.settings),
+                               doc.state.MediaTitle, e);
         },
         encoding);
     focusCellsIfShown();

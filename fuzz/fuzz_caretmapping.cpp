@@ -5,6 +5,7 @@
 #include "fuzzcommon.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 using namespace utamark;
 
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const FixedCellMetrics metrics;
     const int pick = data[0] | (data[1] << 8);
     const QString text = QString::fromUtf8(fuzzBytes(data + 2, size - 2));
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, text);
     QString view = CellsToText(doc);
     view.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

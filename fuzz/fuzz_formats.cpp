@@ -10,6 +10,7 @@
 #include "lyrics/formats/writers.h"
 #include "lyrics/reader.h"
 #include "lyrics/textcodec.h"
+#include "settings/corevalues.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -37,13 +38,13 @@ void checkCueTimes(const QString& text, const QRegularExpression& form) {
     }
 }
 
-void checkFormats(const LyricsDocument& doc, const Settings& settings, const QString& title) {
+void checkFormats(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
     static const QString plainTitle = QStringLiteral("t");
     for (const ExportFormat& f : ExportFormats()) {
-        const QString text = f.text(doc, settings, title);
-        FUZZ_CHECK(text == f.text(doc, settings, title));
+        const QString text = f.text(doc, style, title);
+        FUZZ_CHECK(text == f.text(doc, style, title));
         if (!title.isEmpty())
-            FUZZ_CHECK(lineCount(text) == lineCount(f.text(doc, settings, plainTitle)));
+            FUZZ_CHECK(lineCount(text) == lineCount(f.text(doc, style, plainTitle)));
     }
 
     static const QRegularExpression arrow(QStringLiteral(
@@ -53,12 +54,12 @@ void checkFormats(const LyricsDocument& doc, const Settings& settings, const QSt
     static const QRegularExpression ass(QStringLiteral(
         "^Dialogue: 0,(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),"),
         QRegularExpression::MultilineOption);
-    const QString srt = SrtText(doc, settings, title);
-    const QString vtt = VttText(doc, settings, title);
+    const QString srt = SrtText(doc, style, title);
+    const QString vtt = VttText(doc, style, title);
     checkCueTimes(srt, arrow);
     checkCueTimes(vtt, arrow);
-    checkCueTimes(TtmlText(doc, settings, title), ttml);
-    checkCueTimes(AssText(doc, settings, title), ass);
+    checkCueTimes(TtmlText(doc, style, title), ttml);
+    checkCueTimes(AssText(doc, style, title), ass);
 
     // SRT: a "-->" only in the timing line, the second line of each cue.
     const QStringList srtLines = SplitLines(srt);
@@ -91,7 +92,7 @@ void checkFormats(const LyricsDocument& doc, const Settings& settings, const QSt
     static const QRegularExpression samiMarkup(QStringLiteral(
         "</?(SAMI|head|title|body|style)>|<style type = \"text/css\">|<!--|-->|"
         "<sync start=\\d+>|<Sync Start=\\d+>|<p class = cc>|&(lt|gt|amp);"));
-    QString sami = SamiText(doc, settings, title);
+    QString sami = SamiText(doc, style, title);
     sami.remove(samiMarkup);
     FUZZ_CHECK(!sami.contains(u'<') && !sami.contains(u'>') && !sami.contains(u'&'));
 }
@@ -114,11 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input's start, line ends and all, as a title too.
     const QString title = imported.title + decoded.text.left(48);
     for (const Settings* settings : {&widened, &narrow}) {
-        LyricsDocument doc(*settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(*settings));
+        const ExportStyle style = ExportStyleFrom(*settings);
         LoadLyricsText(doc, imported.text);
-        checkFormats(doc, *settings, title);
+        checkFormats(doc, style, title);
 
-        QXmlStreamReader xml(TtmlText(doc, *settings, title));
+        QXmlStreamReader xml(TtmlText(doc, style, title));
         while (!xml.atEnd())
             xml.readNext();
         FUZZ_CHECK(!xml.hasError());

@@ -4,6 +4,7 @@
 #include "fuzzcommon.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 using namespace utamark;
 
@@ -24,14 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Settings settings = DefaultSettings();
     static const FixedCellMetrics metrics;
     const DecodedText first = DecodeText(fuzzBytes(data, size));
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, first.text);
 
     TextEncoding encoding = first.encoding;
     const EncodedText saved = EncodeForFile(savedText(doc), encoding);
     if (!saved.complete())
         return 0; // the editor asks before saving such a text
-    LyricsDocument again(settings, metrics);
+    LyricsDocument again(metrics, CellLayoutFrom(settings));
     LoadLyricsText(again, DecodeText(saved.bytes).text);
 
     FUZZ_CHECK(again.state.LastCell == doc.state.LastCell);

@@ -33,18 +33,6 @@ int FixedCellMetrics::cellWidth(const QString& caption) const {
     return clampToInt(units * unit_ + 2 * std::int64_t(border_));
 }
 
-CellLayout CellLayoutFrom(const Settings& s) {
-    CellLayout l;
-    l.LeftMargin = s.LeftMargin;
-    l.LineSpacing = s.LineSpacing;
-    l.CharColor = s.CharColor;
-    l.NoTagColor = s.NoTagColor;
-    l.TagColor = s.TagColor;
-    l.NewTagColor = s.NewTagColor;
-    l.WideSymbols = s.WideSymbols;
-    return l;
-}
-
 LyricsDocument::LyricsDocument(const CellMetrics& metrics, CellLayout layout)
     : metrics_(&metrics), layout_(std::move(layout)) {
     obj.resize(1);

@@ -2,8 +2,6 @@
 // The cell model of a lyrics document: one cell per character (or run of half-width
 // characters) and one line-end cell per line, plus the edit state that goes with them.
 
-#include "settings/settings.h"
-
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -76,15 +74,10 @@ struct CellLayout {
     friend bool operator==(const CellLayout&, const CellLayout&) = default;
 };
 
-CellLayout CellLayoutFrom(const Settings& settings);
-
 class LyricsDocument {
 public:
     // The metrics must outlive the document.
     explicit LyricsDocument(const CellMetrics& metrics, CellLayout layout = {});
-    // Takes the layout values of the settings as they are now; the settings are not kept.
-    LyricsDocument(const Settings& settings, const CellMetrics& metrics)
-        : LyricsDocument(metrics, CellLayoutFrom(settings)) {}
 
     // obj[0] is the template cell; cells 1..state.LastCell are the document.
     std::vector<Cell> obj;

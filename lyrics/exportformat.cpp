@@ -7,11 +7,11 @@ namespace utamark {
 
 namespace {
 
-QString samiFile(const LyricsDocument& doc, const Settings& settings, const QString& title) {
-    return ToCrLf(SamiText(doc, settings, title));
+QString samiFile(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
+    return ToCrLf(SamiText(doc, style, title));
 }
 
-using TextFn = QString (*)(const LyricsDocument&, const Settings&, const QString&);
+using TextFn = QString (*)(const LyricsDocument&, const ExportStyle&, const QString&);
 
 // The formats of other players: UTF-8 without a byte-order mark, LF line ends.
 ExportFormat utf8(QStringView id, QStringView caption, QStringView description, QStringView ext,
@@ -55,14 +55,14 @@ const ExportFormat* FindExportFormat(QStringView id) {
 }
 
 EncodedText ExportBytes(const ExportFormat& format, const LyricsDocument& doc,
-                        const Settings& settings, const QString& title, TextEncoding encoding) {
-    return EncodeText(format.text(doc, settings, title), encoding);
+                        const ExportStyle& style, const QString& title, TextEncoding encoding) {
+    return EncodeText(format.text(doc, style, title), encoding);
 }
 
 TextFileWrite WriteExport(const QString& path, const ExportFormat& format,
-                          const LyricsDocument& doc, const Settings& settings, const QString& title,
+                          const LyricsDocument& doc, const ExportStyle& style, const QString& title,
                           TextEncoding encoding) {
-    return WriteEncodedFile(path, ExportBytes(format, doc, settings, title, encoding), encoding);
+    return WriteEncodedFile(path, ExportBytes(format, doc, style, title, encoding), encoding);
 }
 
 } // namespace utamark

@@ -6,7 +6,7 @@
 
 #include "lyrics/document.h"
 #include "lyrics/textcodec.h"
-#include "settings/settings.h"
+#include "lyrics/exportstyle.h"
 
 #include <QString>
 #include <QStringView>
@@ -22,7 +22,7 @@ struct ExportFormat {
     TextEncoding encoding = TextEncoding::Utf8;
     // The file's whole text, line ends as the format wants them. `title` is the media title
     // (or what the user gave on the command line), "" when there is none.
-    QString (*text)(const LyricsDocument& doc, const Settings& settings,
+    QString (*text)(const LyricsDocument& doc, const ExportStyle& style,
                     const QString& title) = nullptr;
 };
 
@@ -34,12 +34,12 @@ const ExportFormat* FindExportFormat(QStringView id);
 // The exported text in `encoding`, line ends kept as the format wrote them. Characters the
 // encoding cannot hold come back in `unencodable` (see EncodeText).
 EncodedText ExportBytes(const ExportFormat& format, const LyricsDocument& doc,
-                        const Settings& settings, const QString& title, TextEncoding encoding);
+                        const ExportStyle& style, const QString& title, TextEncoding encoding);
 
 // Writes ExportBytes atomically. Nothing is written when the encoding cannot hold some character;
 // the characters come back in `unencodable`, so the caller can offer UTF-8.
 TextFileWrite WriteExport(const QString& path, const ExportFormat& format,
-                          const LyricsDocument& doc, const Settings& settings, const QString& title,
+                          const LyricsDocument& doc, const ExportStyle& style, const QString& title,
                           TextEncoding encoding);
 
 } // namespace utamark

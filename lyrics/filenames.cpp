@@ -14,12 +14,13 @@ QString twoDigits(std::int64_t v) {
     return QString::number(v).rightJustified(2, u'0');
 }
 
-QString proposedName(const EditState& state, const Settings& settings, const QString& extension) {
+QString proposedName(const EditState& state, const QString& lyricsFolder,
+                     const QString& extension) {
     if (!state.MediaTitle.isEmpty())
-        return settings.LyricsFolder + state.MediaTitle + extension;
+        return lyricsFolder + state.MediaTitle + extension;
     if (!state.LyricsPath.isEmpty())
         return state.LyricsPath;
-    return settings.LyricsFolder + QStringLiteral("無題") + extension;
+    return lyricsFolder + QStringLiteral("無題") + extension;
 }
 
 } // namespace
@@ -63,17 +64,17 @@ QString DurationText(double seconds) {
     return twoDigits(minutes) + u':' + twoDigits(rest / 1000) + u':' + twoDigits(rest % 1000 / 10);
 }
 
-QString ProposedKraName(const EditState& state, const Settings& settings) {
-    return proposedName(state, settings, QStringLiteral(".kra"));
+QString ProposedKraName(const EditState& state, const QString& lyricsFolder) {
+    return proposedName(state, lyricsFolder, QStringLiteral(".kra"));
 }
 
-QString ProposedSamiName(const EditState& state, const Settings& settings) {
-    return proposedName(state, settings, QStringLiteral(".smi"));
+QString ProposedSamiName(const EditState& state, const QString& lyricsFolder) {
+    return proposedName(state, lyricsFolder, QStringLiteral(".smi"));
 }
 
-QString ProposedExportName(const EditState& state, const Settings& settings,
+QString ProposedExportName(const EditState& state, const QString& lyricsFolder,
                            const QString& extension) {
-    return proposedName(state, settings, extension);
+    return proposedName(state, lyricsFolder, extension);
 }
 
 } // namespace utamark

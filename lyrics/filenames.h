@@ -3,7 +3,6 @@
 // the names proposed by the save dialogs, and the duration text shown for an opened media file.
 
 #include "lyrics/document.h"
-#include "settings/settings.h"
 
 #include <QString>
 
@@ -31,10 +30,10 @@ QString DurationText(double seconds);
 
 // The file name a save dialog proposes: LyricsFolder + MediaTitle + the extension when a media
 // file has been opened, else the document's own path, else LyricsFolder + "無題" + the extension.
-QString ProposedKraName(const EditState& state, const Settings& settings);
-QString ProposedSamiName(const EditState& state, const Settings& settings);
+QString ProposedKraName(const EditState& state, const QString& lyricsFolder);
+QString ProposedSamiName(const EditState& state, const QString& lyricsFolder);
 // The same for an export whose files end in `extension` (".lrc").
-QString ProposedExportName(const EditState& state, const Settings& settings,
+QString ProposedExportName(const EditState& state, const QString& lyricsFolder,
                            const QString& extension);
 
 } // namespace utamark

@@ -29,7 +29,7 @@ QString ColorText(std::int32_t color) {
     return u'#' + hexByte(color) + hexByte(color >> 8) + hexByte(color >> 16);
 }
 
-QString SamiText(const LyricsDocument& doc, const Settings& settings, const QString& mediaTitle) {
+QString SamiText(const LyricsDocument& doc, const ExportStyle& style, const QString& mediaTitle) {
     QString s;
     s += u"<SAMI>\r\n"
          u"<head>\r\n"
@@ -39,13 +39,13 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
          u"\t<style type = \"text/css\">\r\n"
          u"\t<!--\r\n"
          u"\t\tp {font-family: ";
-    s += TitleLine(settings.TextFontName);
+    s += TitleLine(style.TextFontName);
     s += u"; font-size: ";
-    s += QString::number(settings.EditFontSize);
+    s += QString::number(style.EditFontSize);
     s += u"pt; text-align: center; color: ";
-    s += ColorText(settings.ActiveColor);
+    s += ColorText(style.ActiveColor);
     s += u"; background-color: ";
-    s += ColorText(settings.PreviewBackColor);
+    s += ColorText(style.PreviewBackColor);
     s += u"; } .cc\r\n"
          u"\t-->\r\n"
          u"\t</style>\r\n"
@@ -82,9 +82,9 @@ QString SamiText(const LyricsDocument& doc, const Settings& settings, const QStr
 }
 
 TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
-                            const Settings& settings, const QString& mediaTitle,
+                            const ExportStyle& style, const QString& mediaTitle,
                             TextEncoding encoding) {
-    return WriteExport(path, *FindExportFormat(u"sami"), doc, settings, mediaTitle, encoding);
+    return WriteExport(path, *FindExportFormat(u"sami"), doc, style, mediaTitle, encoding);
 }
 
 } // namespace utamark

@@ -4,7 +4,7 @@
 
 #include "lyrics/document.h"
 #include "lyrics/textcodec.h"
-#include "settings/settings.h"
+#include "lyrics/exportstyle.h"
 
 #include <QString>
 #include <cstdint>
@@ -16,12 +16,12 @@ QString ColorText(std::int32_t color);
 
 // The whole file as text, lines ended by CR LF. Captions are written as they are, without any
 // markup escaping, so "<" and "&" typed in the lyrics reach the file unchanged.
-QString SamiText(const LyricsDocument& doc, const Settings& settings, const QString& mediaTitle);
+QString SamiText(const LyricsDocument& doc, const ExportStyle& style, const QString& mediaTitle);
 
 // Writes SamiText atomically in `encoding`. When the encoding cannot hold some character nothing
 // is written and the characters come back in `unencodable`, so the caller can offer UTF-8.
 TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
-                            const Settings& settings, const QString& mediaTitle,
+                            const ExportStyle& style, const QString& mediaTitle,
                             TextEncoding encoding = TextEncoding::Cp932);
 
 } // namespace utamark

@@ -11,17 +11,19 @@
 #include <chrono>
 #include <memory>
 
-struct mpv_handle;
 class QTimer;
 
 namespace utamark {
+
+class PlaybackSession;
 
 // The player's state as the transport shows it.
 enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
 
 // The editor's one media player: plays one audio or video file at a time through libmpv and
 // reports where playback stands, to the millisecond, so that a key press can be turned into a
-// time tag.
+// time tag. libmpv lives in the media module (engine/mediaengine.h), opened by the first
+// OpenFile: constructing a player loads nothing.
 //
 // Units: positions and durations in seconds; volume in hundredths of a decibel (0 full,
 // -10000 silence); playback rate in percent; balance -10000 (left only) .. 10000 (right only);
@@ -43,7 +45,8 @@ enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
 // Stopped, Pause and Play report nothing by themselves.
 //
 // All members are for the GUI thread. Every mpv call is checked; a failing call is skipped,
-// a failing read gives 0, and only OpenFile reports failure (by returning false).
+// a failing read gives 0, and only OpenFile reports failure (by returning false), also when the
+// media module cannot be opened.
 class MediaPlayer : public QObject {
     Q_OBJECT
 
@@ -126,13 +129,6 @@ signals:
 private:
     using Clock = std::chrono::steady_clock;
 
-    struct MpvDeleter {
-        void operator()(mpv_handle* handle) const;
-    };
-    using MpvPtr = std::unique_ptr<mpv_handle, MpvDeleter>;
-
-    MpvPtr createMpv(bool video) const;
-    bool waitUntilLoaded(mpv_handle* handle) const;
     void releaseMpv();
     static void onMpvWakeup(void* self);
     void drainEvents();
@@ -143,7 +139,7 @@ private:
     bool mpvPausedItself() const;
 
     const Output output_;
-    MpvPtr mpv_;
+    std::unique_ptr<PlaybackSession> mpv_;
     QTimer* positionTimer_;
     std::atomic<bool> drainPosted_{false};
 

@@ -1,7 +1,8 @@
 #pragma once
 // Decodes a media file's audio with FFmpeg's libraries into a Waveform: peaks of the mono mix
 // (the mean of the channels), its spectrogram and its onsets, all in one pass over the samples.
-// Runs on any thread; one call owns all it touches.
+// Runs on any thread; one call owns all it touches. FFmpeg is in the media module
+// (engine/mediaengine.h), opened by the first call.
 
 #include "waveform/waveform.h"
 
@@ -11,9 +12,13 @@
 
 namespace utamark {
 
-extern const QString kNoAudioText;      // the file holds no audio stream
-extern const QString kCannotDecodeText; // the file cannot be opened or its audio decoded
-extern const QString kNotRegularFileText; // a FIFO, a device or a folder: never opened
+// the file holds no audio stream
+inline const QString kNoAudioText = QStringLiteral("このファイルには音声がありません");
+// the file cannot be opened or its audio decoded (or the media module cannot be opened)
+inline const QString kCannotDecodeText = QStringLiteral("音声を読み込めません");
+// a FIFO, a device or a folder: never opened
+inline const QString kNotRegularFileText =
+    QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）");
 
 // The most channels and the highest sample rate decoded. FFmpeg's resampler takes at most 64
 // channels; no audio format in use goes past 768 kHz, and a header claiming more is damaged or

@@ -19,17 +19,6 @@ constexpr float kRangeDb = 96.0f;
 
 } // namespace
 
-double SpectrogramAxis::rowHz(int row) {
-    return kLowHz * std::pow(kHighHz / kLowHz, double(row) / (kRows - 1));
-}
-
-int SpectrogramAxis::rowFor(double hz) {
-    if (!(hz > kLowHz))
-        return 0;
-    const double r = std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * (kRows - 1);
-    return std::clamp(int(std::lround(r)), 0, kRows - 1);
-}
-
 struct SpectrogramBuilder::Transform {
     AVTXContext* ctx = nullptr;
     av_tx_fn fn = nullptr;

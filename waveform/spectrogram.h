@@ -3,6 +3,8 @@
 // decoded, one column per 10 ms like the peaks. Sung syllables show in it where the waveform of a
 // mix shows mostly the drums.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,8 +17,15 @@ struct SpectrogramAxis {
     static constexpr double kLowHz = 60.0;
     static constexpr double kHighHz = 8000.0;
     // The centre frequency of a row, and the row nearest to a frequency (clamped).
-    static double rowHz(int row);
-    static int rowFor(double hz);
+    static double rowHz(int row) {
+        return kLowHz * std::pow(kHighHz / kLowHz, double(row) / (kRows - 1));
+    }
+    static int rowFor(double hz) {
+        if (!(hz > kLowHz))
+            return 0;
+        const double r = std::log(hz / kLowHz) / std::log(kHighHz / kLowHz) * (kRows - 1);
+        return std::clamp(int(std::lround(r)), 0, kRows - 1);
+    }
 };
 
 class SpectrogramBuilder {

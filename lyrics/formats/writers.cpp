@@ -41,14 +41,14 @@ QString srtText(QString text) {
 
 } // namespace
 
-QString LrcText(const LyricsDocument& doc, const Settings&, const QString& title) {
+QString LrcText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = lrcHeader(title);
     for (const TimedLine& line : TimedLines(doc))
         s += u'[' + LrcTime(line.begin) + u']' + line.text() + u'\n';
     return s;
 }
 
-QString ElrcText(const LyricsDocument& doc, const Settings&, const QString& title) {
+QString ElrcText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = lrcHeader(title);
     for (const TimedLine& line : TimedLines(doc)) {
         s += u'[' + LrcTime(line.begin) + u']';
@@ -64,9 +64,9 @@ QString ElrcText(const LyricsDocument& doc, const Settings&, const QString& titl
     return s;
 }
 
-QString AssText(const LyricsDocument& doc, const Settings& settings, const QString& title) {
+QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
     // Points at 96 dpi against a 360-line script: about the size the preview shows.
-    const int fontSize = std::max(1, int(std::lround(settings.TextFontSize * 96.0 / 72.0)));
+    const int fontSize = std::max(1, int(std::lround(style.TextFontSize * 96.0 / 72.0)));
     QString s = QStringLiteral("[Script Info]\n"
                                "; Karaoke lyrics written by Utamark\n"
                                "Title: %1\n"
@@ -84,10 +84,10 @@ QString AssText(const LyricsDocument& doc, const Settings& settings, const QStri
                     .arg(title.isEmpty() ? QStringLiteral("Utamark") : TitleLine(title));
     // Sung characters take the preview's sung colour, the rest of the line the line's colour.
     s += QStringLiteral("Style: Default,%1,%2,%3,%4,%5,%5,0,0,0,0,100,100,0,0,1,2,0,2,20,20,24,1\n")
-             .arg(assFontName(settings.TextFontName))
+             .arg(assFontName(style.TextFontName))
              .arg(fontSize)
-             .arg(assColour(settings.ActiveColor), assColour(settings.ActiveLineColor),
-                  assColour(settings.PreviewBackColor));
+             .arg(assColour(style.ActiveColor), assColour(style.ActiveLineColor),
+                  assColour(style.PreviewBackColor));
     s += QStringLiteral("\n[Events]\n"
                         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                         "Effect, Text\n");
@@ -104,7 +104,7 @@ QString AssText(const LyricsDocument& doc, const Settings& settings, const QStri
     return s;
 }
 
-QString SrtText(const LyricsDocument& doc, const Settings&, const QString&) {
+QString SrtText(const LyricsDocument& doc, const ExportStyle&, const QString&) {
     QString s;
     int n = 0;
     for (const TimedLine& line : TimedLines(doc)) {
@@ -114,7 +114,7 @@ QString SrtText(const LyricsDocument& doc, const Settings&, const QString&) {
     return s;
 }
 
-QString VttText(const LyricsDocument& doc, const Settings&, const QString& title) {
+QString VttText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = QStringLiteral("WEBVTT");
     if (!title.isEmpty())
         s += u' ' + TitleLine(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
@@ -141,7 +141,7 @@ QString VttText(const LyricsDocument& doc, const Settings&, const QString& title
     return s;
 }
 
-QString TtmlText(const LyricsDocument& doc, const Settings&, const QString& title) {
+QString TtmlText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
                                "xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\" "

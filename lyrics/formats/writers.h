@@ -1,25 +1,25 @@
 #pragma once
-// Writers of the line-timed formats: each takes the document, the settings (for the styled
+// Writers of the line-timed formats: each takes the document, the export style (for the styled
 // formats) and a title ("" for none) and gives the whole file as text with LF line ends. Lines
 // without a tag on a character are left out; see TimedLines.
 
 #include "lyrics/document.h"
-#include "settings/settings.h"
+#include "lyrics/exportstyle.h"
 
 #include <QString>
 
 namespace utamark {
 
 // "[mm:ss.xx]text" per line, "[ti:title]" first.
-QString LrcText(const LyricsDocument& doc, const Settings& settings, const QString& title);
+QString LrcText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // As LrcText, with "<mm:ss.xx>" before every tagged cell and the line end's tag closing the line.
-QString ElrcText(const LyricsDocument& doc, const Settings& settings, const QString& title);
+QString ElrcText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // An ASS script with one karaoke Dialogue per line ({\kf N} before every tagged cell).
-QString AssText(const LyricsDocument& doc, const Settings& settings, const QString& title);
-QString SrtText(const LyricsDocument& doc, const Settings& settings, const QString& title);
+QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
+QString SrtText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // WebVTT with a cue timestamp before every tagged cell after the first (karaoke-style cues).
-QString VttText(const LyricsDocument& doc, const Settings& settings, const QString& title);
+QString VttText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // TTML with a <p> per line and a <span> per tagged cell.
-QString TtmlText(const LyricsDocument& doc, const Settings& settings, const QString& title);
+QString TtmlText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 
 } // namespace utamark

@@ -1,6 +1,7 @@
 #include "lyrics/caretmapping.h"
 #include "editor/textview.h"
 #include "lyrics/reader.h"
+#include "settings/corevalues.h"
 
 #include <QTest>
 
@@ -13,7 +14,7 @@ namespace {
 struct Doc {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     explicit Doc(const QString& text) { LoadLyricsText(doc, text + u'\n'); }
 };
 

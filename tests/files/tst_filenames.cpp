@@ -82,10 +82,8 @@ private slots:
         EditState state;
         state.MediaTitle = mediaPath.isEmpty() ? QString() : MediaTitle(mediaPath);
         state.LyricsPath = lyricsPath;
-        Settings settings = DefaultSettings();
-        settings.LyricsFolder = lyricsFolder;
-        QCOMPARE(ProposedKraName(state, settings), kra);
-        QCOMPARE(ProposedSamiName(state, settings), smi);
+        QCOMPARE(ProposedKraName(state, lyricsFolder), kra);
+        QCOMPARE(ProposedSamiName(state, lyricsFolder), smi);
     }
 
     void durationText_data() {

@@ -2,6 +2,7 @@
 
 #include "lyrics/sami.h"
 #include "lyrics/reader.h"
+#include "settings/corevalues.h"
 #include "tests/lyrics/lyricstestutil.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ private slots:
                  FileStatus::Ok);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("song.smi"));
-        const TextFileWrite w = WriteSamiFile(out, d.doc, d.settings, QStringLiteral("song"));
+        const TextFileWrite w = WriteSamiFile(out, d.doc, d.style(), QStringLiteral("song"));
         QVERIFY2(w.ok, qPrintable(w.error));
         QCOMPARE(readBytes(out), readBytes(QStringLiteral(UTAMARK_TEST_DATA "/example.smi")));
     }
@@ -71,7 +72,7 @@ private slots:
         QFETCH(QString, lyrics);
         QFETCH(QString, body);
         const test::Doc d(lyrics);
-        QCOMPARE(SamiText(d.doc, d.settings, QString()), kHead + body + kFoot);
+        QCOMPARE(SamiText(d.doc, d.style(), QString()), kHead + body + kFoot);
     }
 
     // SAMI is read as HTML: "<" and "&" in the text (symbols not widened) and in the title go as
@@ -81,7 +82,7 @@ private slots:
         d.settings.WideSymbols.clear(); // keep "<" and "&" half-width in the cells
         d.applySettings();
         d.load(u"[00:01:00]a<b>&amp;");
-        const QString text = SamiText(d.doc, d.settings, u"A&B\r\n<1>"_s);
+        const QString text = SamiText(d.doc, d.style(), u"A&B\r\n<1>"_s);
         QVERIFY(text.contains(u"\t<title>A&amp;B &lt;1&gt;</title>\r\n"));
         QVERIFY(text.contains(u"<sync start=1000><p class = cc>a&lt;b&gt;&amp;amp;\r\n\r\n"));
     }
@@ -93,7 +94,7 @@ private slots:
         d.settings.EditFontSize = 24;
         d.settings.ActiveColor = 12640511;
         d.settings.PreviewBackColor = 0x0A0B0C;
-        const QStringList lines = SamiText(d.doc, d.settings, QString()).split(u"\r\n"_s);
+        const QStringList lines = SamiText(d.doc, d.style(), QString()).split(u"\r\n"_s);
         QCOMPARE(lines.value(5), u"\t\tp {font-family: Noto Sans CJK JP; font-size: 24pt; "
                                  "text-align: center; color: #FFE0C0; "
                                  "background-color: #0C0B0A; } .cc"_s);
@@ -123,16 +124,16 @@ private slots:
             old.write("old");
         }
         const test::Doc d(u"[00:01:00]あ😀é"_s);
-        const TextFileWrite w = WriteSamiFile(out, d.doc, d.settings, QString());
+        const TextFileWrite w = WriteSamiFile(out, d.doc, d.style(), QString());
         QVERIFY(!w.ok);
         QCOMPARE(w.unencodable, u"😀é"_s);
         QCOMPARE(readBytes(out), QByteArray("old"));
 
         // The caller may then choose UTF-8, which holds everything.
         const TextFileWrite u =
-            WriteSamiFile(out, d.doc, d.settings, QString(), TextEncoding::Utf8);
+            WriteSamiFile(out, d.doc, d.style(), QString(), TextEncoding::Utf8);
         QVERIFY2(u.ok, qPrintable(u.error));
-        QCOMPARE(readBytes(out), SamiText(d.doc, d.settings, QString()).toUtf8());
+        QCOMPARE(readBytes(out), SamiText(d.doc, d.style(), QString()).toUtf8());
     }
 
     // SAMI is for other programs: it stays code page 932 even where our own reader would take
@@ -143,11 +144,11 @@ private slots:
         d.load(DecodeCp932("\xe3\x81\x82\xe3\x81\x84").text);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("a.smi"));
-        const TextFileWrite w = WriteSamiFile(out, d.doc, d.settings, QString());
+        const TextFileWrite w = WriteSamiFile(out, d.doc, d.style(), QString());
         QVERIFY2(w.ok, qPrintable(w.error));
         QCOMPARE(w.encoding, TextEncoding::Cp932);
         const QByteArray bytes = readBytes(out);
-        QCOMPARE(bytes, EncodeText(SamiText(d.doc, d.settings, QString()), TextEncoding::Cp932).bytes);
+        QCOMPARE(bytes, EncodeText(SamiText(d.doc, d.style(), QString()), TextEncoding::Cp932).bytes);
         QVERIFY(bytes.contains("\xe3\x81\x82\xe3\x81\x84"));
     }
 
@@ -155,7 +156,7 @@ private slots:
         QTemporaryDir dir;
         const test::Doc d(u"あ"_s);
         const TextFileWrite w =
-            WriteSamiFile(dir.filePath(QStringLiteral("missing/a.smi")), d.doc, d.settings, {});
+            WriteSamiFile(dir.filePath(QStringLiteral("missing/a.smi")), d.doc, d.style(), {});
         QVERIFY(!w.ok);
         QVERIFY(w.unencodable.isEmpty());
         QVERIFY(!w.error.isEmpty());

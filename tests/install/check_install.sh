@@ -25,6 +25,20 @@ cli_runs_on_sample() { # CLI
   [ "$(head -n 1 <<<"$out")" = "$first_cell" ] || fail "$1 cells printed: $(head -n 1 <<<"$out")"
 }
 
+# libmpv and FFmpeg live in the media module, which a copy finds beside itself: the editor links
+# none of them, and the command-line tool decodes sound through its own copy's module.
+tone=$tmp/tone.wav
+ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=0.5 "$tone" ||
+  fail "ffmpeg could not make $tone"
+media_module_works() { # ROOT (the prefix holding bin/)
+  local module out
+  module=$(find "$1" -name libutamark-media.so)
+  [ -n "$module" ] || fail "no media module under $1"
+  ! ldd "$1/bin/utamark" | grep -E 'lib(mpv|avcodec|avformat)' || fail "$1/bin/utamark links the engine"
+  out=$("$1/bin/utamark-cli" peaks "$tone") || fail "$1/bin/utamark-cli peaks exited with $?"
+  [ "$(wc -l <<<"$out")" -ge 40 ] || fail "$1/bin/utamark-cli peaks printed: $(head -n 3 <<<"$out")"
+}
+
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -83,6 +97,7 @@ expected:
 $expected"
 [ ! -e "$prefix/bin/utamark.ini" ] || fail "settings written beside the installed program"
 cli_runs_on_sample "$prefix/bin/utamark-cli"
+media_module_works "$prefix"
 
 # The Debian package: its dependencies and its programs.
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/pack" \
@@ -97,5 +112,6 @@ contents=$(dpkg-deb -c "$deb")
 grep -q '\./usr/share/applications/utamark.desktop$' <<<"$contents" || fail "package lacks the desktop entry"
 dpkg-deb -x "$deb" "$tmp/root"
 cli_runs_on_sample "$tmp/root/usr/bin/utamark-cli"
+media_module_works "$tmp/root/usr"
 [ -x "$tmp/root/usr/bin/utamark" ] || fail "package lacks the editor"
 echo "install tree and package checked: $deb"

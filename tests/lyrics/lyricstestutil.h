@@ -5,13 +5,14 @@
 #include "common/cellstext.h"
 #include "lyrics/document.h"
 #include "lyrics/reader.h"
+#include "settings/corevalues.h"
 
 namespace utamark::test {
 
 struct Doc {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
 
     explicit Doc(QStringView text = {}) {
         if (!text.isNull())
@@ -20,6 +21,8 @@ struct Doc {
     void load(QStringView text) { LoadLyricsText(doc, text); }
     // The document takes a copy of the settings' layout values; this hands it the new ones.
     void applySettings() { doc.setLayout(CellLayoutFrom(settings)); }
+    // What the styled exports take from the settings as they are now.
+    ExportStyle style() const { return ExportStyleFrom(settings); }
 
     QString cells() const { return CellsText(doc); }
 };

@@ -3,6 +3,7 @@
 #include "lyrics/reader.h"
 #include "lyrics/tagkeys.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,7 +16,7 @@ namespace {
 struct Session {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     DocumentEditor edits{doc};
     TagKeys keys{edits};
     QString label = QStringLiteral("00:00:00");

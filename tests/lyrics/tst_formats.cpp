@@ -5,6 +5,7 @@
 #include "lyrics/formats/writers.h"
 #include "lyrics/writer.h"
 #include "lyricstestutil.h"
+#include "settings/corevalues.h"
 
 #include <QTest>
 #include <QXmlStreamReader>
@@ -27,7 +28,7 @@ const QString kLeading = u"ら[01:23:45]り"_s;
 QString exported(const QString& kra, const QString& id, const QString& title) {
     const Doc d(kra);
     const ExportFormat* f = FindExportFormat(id);
-    return f ? f->text(d.doc, d.settings, title) : u"no format "_s + id;
+    return f ? f->text(d.doc, d.style(), title) : u"no format "_s + id;
 }
 
 } // namespace
@@ -126,7 +127,7 @@ private slots:
         const Doc d(kSong);
         QCOMPARE(ExportFormats().front().id, u"sami"_s);
         for (const ExportFormat& f : ExportFormats()) {
-            const QByteArray bytes = ExportBytes(f, d.doc, d.settings, u"曲"_s, f.encoding).bytes;
+            const QByteArray bytes = ExportBytes(f, d.doc, d.style(), u"曲"_s, f.encoding).bytes;
             if (f.id == u"sami") {
                 QCOMPARE(f.encoding, TextEncoding::Cp932);
                 continue;
@@ -134,7 +135,7 @@ private slots:
             QCOMPARE(f.encoding, TextEncoding::Utf8);
             QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF"), qPrintable(f.id));
             QVERIFY2(!bytes.contains('\r'), qPrintable(f.id));
-            QCOMPARE(QString::fromUtf8(bytes), f.text(d.doc, d.settings, u"曲"_s));
+            QCOMPARE(QString::fromUtf8(bytes), f.text(d.doc, d.style(), u"曲"_s));
             QVERIFY(f.filter.endsWith(u"|すべてのファイル(*.*)|*.*"_s));
             QVERIFY(f.filter.contains(u'*' + f.extension));
         }
@@ -312,7 +313,7 @@ private slots:
         QVERIFY(imported.problems.isEmpty());
         QCOMPARE(imported.title, u"曲"_s);
         Doc d(imported.text);
-        QCOMPARE(ElrcText(d.doc, d.settings, imported.title), elrc);
+        QCOMPARE(ElrcText(d.doc, d.style(), imported.title), elrc);
         // The document holds the song's tags on the same cells, the untimed line aside.
         QCOMPARE(CellsToText(d.doc), u"[00:01:00]あ[00:01:50]い[00:02:00]\r\n"
                                      u"[00:03:00]う[00:03:40]AB\r\n[00:05:00]お"_s);

@@ -2,6 +2,7 @@
 
 #include "lyrics/karaokedisplay.h"
 #include "lyrics/reader.h"
+#include "settings/corevalues.h"
 
 #include <QTest>
 #include <algorithm>
@@ -15,7 +16,7 @@ namespace {
 struct Display {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     KaraokeDisplay display{doc};
 
     explicit Display(const QString& text, int current = 1) {

@@ -1,5 +1,6 @@
 #include "lyrics/tagkeys.h"
 #include "lyrics/reader.h"
+#include "settings/corevalues.h"
 
 #include <QTest>
 
@@ -11,7 +12,7 @@ namespace {
 struct Keys {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     DocumentEditor edits{doc};
     TagKeys keys{edits};
     QString label = QStringLiteral("00:00:00");

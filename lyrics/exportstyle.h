@@ -1,0 +1,21 @@
+#pragma once
+// What the styled export formats (SAMI, ASS) take from the user's choices: the preview's font
+// and colours. The caller fills it; the writers know nothing of where it came from.
+
+#include <QString>
+#include <cstdint>
+
+namespace utamark {
+
+struct ExportStyle {
+    QString TextFontName;          // the preview's font
+    int TextFontSize = 0;          // points
+    int EditFontSize = 0;          // points; SAMI has always written the cell font's size
+    std::int32_t ActiveColor = 0;  // characters sung, 0x00BBGGRR
+    std::int32_t ActiveLineColor = 0;
+    std::int32_t PreviewBackColor = 0;
+
+    friend bool operator==(const ExportStyle&, const ExportStyle&) = default;
+};
+
+} // namespace utamark
