@@ -35,9 +35,8 @@ int main(int argc, char** argv) {
     editor.installHelpAndSettings();
     editor.startUp();
     editor.window().show();
-    // Work a crash left behind comes first; a file named on the command line then asks whether
-    // to save it, as any open does.
-    editor.autosave()->offerRecovery();
-    editor.openCommandLine(QApplication::arguments().mid(1));
+    // Work a crash left behind comes first; once restored, the command line only adds its media.
+    const bool restored = editor.autosave()->offerRecovery();
+    editor.openCommandLine(QApplication::arguments().mid(1), restored);
     return app.exec();
 }
