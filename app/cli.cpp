@@ -114,7 +114,7 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
         range = *cells;
     }
     DocumentEditor edits(doc);
-    ShiftCellTags(edits, range, *ms, false);
+    const int clamped = ShiftCellTags(edits, range, *ms, false);
     const TextFileWrite w = WriteTextFile(out, CellsToFileText(doc), doc.encoding);
     if (!w.unencodable.isEmpty())
         return failWith(out + QStringLiteral(": not written, the encoding cannot hold: ") +
@@ -122,6 +122,14 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
                         QStringLiteral(")"));
     if (!w.ok)
         return failWith(out + QStringLiteral(": ") + w.error);
+    // Written, but not every tag moved by N: a clamped tag lost its distance to the others.
+    if (clamped > 0) {
+        print(stderr, out + QStringLiteral(": written; %1 %2 clamped at [00:00:00] or [99:59:99]\n")
+                                .arg(clamped)
+                                .arg(clamped == 1 ? QStringLiteral("tag was")
+                                                  : QStringLiteral("tags were")));
+        return 1;
+    }
     return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "files/recentfiles.h"
 #include "files/recentmenu.h"
 #include "lyrics/exportformat.h"
+#include "lyrics/filenames.h"
+#include "lyrics/mediatypes.h"
 #include "ui/qtprompts.h"
 
 #include <QAction>
@@ -93,6 +95,10 @@ void EditorContext::bindCommands() {
         const QString id = QStringLiteral("mnuExport") + format.id;
         commands.bind(window_->action(id.toLatin1().constData()), id);
     }
+    // The keys every desktop editor has, where none of the editor's own keys are.
+    commands.setKey(QStringLiteral("mnuTextOpen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    commands.setKey(QStringLiteral("mnuSaveAs"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    commands.setKey(QStringLiteral("mnuSaveKra"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     commands.refreshEnabled();
 }
 
@@ -121,6 +127,7 @@ HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
         {"mnuVersion", "mnuVersion"}, {"mnuSet", "mnuSet"}, {"Toolbar1Button12", "mnuSet"}};
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));
+    commands.setKey(QStringLiteral("mnuCateg"), QKeySequence(Qt::Key_F1));
     return *help;
 }
 
@@ -134,7 +141,7 @@ void EditorContext::startUp() {
 
 void EditorContext::openFile(const QString& path) { files_->DragDoropOpenFile(path); }
 
-void EditorContext::openCommandLine(const QStringList& arguments) {
+void EditorContext::openCommandLine(const QStringList& arguments, bool afterRecovery) {
     for (const QString& argument : arguments) {
         if (argument.isEmpty())
             continue;
@@ -143,7 +150,10 @@ void EditorContext::openCommandLine(const QStringList& arguments) {
         const QString path = QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
         if (path == doc.state.LyricsPath || path == playback_->mediaPath())
             continue;
-        openFile(path);
+        if (!afterRecovery)
+            openFile(path);
+        else if (!MatchingTail(path, kDropMediaTails).isEmpty())
+            files_->openMediaAlone(path);
     }
 }
 

@@ -65,8 +65,10 @@ public:
     void openFile(const QString& path);
     // The files named on the command line (the program's name left out), in their order: each
     // made absolute and opened as openFile does, unless it is open already (named twice, or
-    // opened as the companion of one before it).
-    void openCommandLine(const QStringList& arguments);
+    // opened as the companion of one before it). After work was restored from a recovery copy
+    // (`afterRecovery`), lyrics are left unopened and media opens alone, without its companion
+    // lyrics: either would replace the restored work.
+    void openCommandLine(const QStringList& arguments, bool afterRecovery = false);
 
     Settings settings;
     FontCellMetrics metrics;

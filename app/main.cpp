@@ -39,10 +39,10 @@ int main(int argc, char** argv) {
     // The window paints before anything is opened: media loads the media engine, which takes
     // longer than showing the window.
     RunAfterFirstPaint(editor.window(), [&editor] {
-        // Work a crash left behind comes first; a file named on the command line then asks
-        // whether to save it, as any open does.
-        editor.autosave()->offerRecovery();
-        editor.openCommandLine(QApplication::arguments().mid(1));
+        // Work a crash left behind comes first; once restored, the command line only adds its
+        // media.
+        const bool restored = editor.autosave()->offerRecovery();
+        editor.openCommandLine(QApplication::arguments().mid(1), restored);
     });
     return app.exec();
 }

@@ -114,11 +114,24 @@ void CellCanvas::setLook(const CellLook* look) {
 }
 
 void CellCanvas::repaintCells(const std::vector<int>& cells) {
+    // A seek far ahead changes the shade of thousands of cells, nearly all out of sight: only
+    // the ones in view count, and past a few of them one rectangle is cheaper than a region
+    // (each rectangle added to a region costs more than the last).
     const QRect seen = visibleRegion().boundingRect();
     QRegion dirty;
-    for (int i : cells)
-        dirty += cellRect(i).intersected(seen);
-    if (!dirty.isEmpty())
+    QRect bounds;
+    int count = 0;
+    for (int i : cells) {
+        const QRect r = cellRect(i).intersected(seen);
+        if (r.isEmpty())
+            continue;
+        bounds |= r;
+        if (++count <= 32)
+            dirty += r;
+    }
+    if (count > 32)
+        update(bounds);
+    else if (!dirty.isEmpty())
         update(dirty);
 }
 

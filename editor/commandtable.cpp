@@ -24,6 +24,32 @@ void CommandTable::bind(QAction* action, const QString& id) {
     connect(action, &QAction::triggered, this, [this, id] { run(id); });
     if (const Rule& rule = find(id).enabled)
         action->setEnabled(rule());
+    applyKey(id);
+}
+
+void CommandTable::setKey(const QString& id, const QKeySequence& key) {
+    find(id);
+    for (const auto& [action, bound] : bindings_)
+        if (action && action->shortcuts().contains(key))
+            throw std::logic_error("key " + key.toString().toStdString() + " of " +
+                                   id.toStdString() + " is taken by " + bound.toStdString());
+    keys_[id] = key;
+    applyKey(id);
+}
+
+void CommandTable::applyKey(const QString& id) {
+    const auto key = keys_.find(id);
+    if (key == keys_.end())
+        return;
+    for (const auto& [action, bound] : bindings_) {
+        if (!action || bound != id)
+            continue;
+        if (action->shortcut().isEmpty()) {
+            action->setShortcut(key->second);
+            action->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        return;
+    }
 }
 
 bool CommandTable::run(const QString& id) {

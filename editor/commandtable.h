@@ -5,6 +5,7 @@
 // throws, so a wrong name fails a test instead of leaving a dead menu item.
 
 #include <QAction>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,11 @@ public:
     // Triggering the action runs the command; refreshEnabled sets its enabled state.
     void bind(QAction* action, const QString& id);
 
+    // Gives a command its key. The first control bound to it (its menu item, which is bound
+    // before any toolbar button) carries the key and shows it in the menu. A key that a control
+    // of the table already answers to throws: one key, one command.
+    void setKey(const QString& id, const QKeySequence& key);
+
     // Runs the command when its rule allows it; false when it did not run.
     bool run(const QString& id);
     bool isEnabled(const QString& id) const;
@@ -54,9 +60,11 @@ private:
         Rule enabled;
     };
     const Command& find(const QString& id) const;
+    void applyKey(const QString& id);
 
     std::map<QString, Command> commands_;
     std::vector<std::pair<QPointer<QAction>, QString>> bindings_;
+    std::map<QString, QKeySequence> keys_;
 };
 
 } // namespace utamark

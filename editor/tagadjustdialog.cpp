@@ -1,5 +1,6 @@
 #include "editor/tagadjustdialog.h"
 
+#include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
 #include "lyrics/tagshift.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,12 +41,13 @@ QString twoDigits(int n) {
 TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
     // A tool window of the main window stays above it; kept above every window, it would also
     // cover the editor's own message boxes (the tag check's finding).
-    : QDialog(&parts.window, Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(&parts.window, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       parts_(parts), window_(parts.window) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("タイムタグ調整"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // Shown, it leaves the keyboard where it was; only a click into a box takes it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
 
@@ -56,7 +61,10 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
         option_[i]->setFocusPolicy(Qt::NoFocus);
         layout->addWidget(option_[i]);
         connect(option_[i], &QRadioButton::clicked, this,
-                [this, i] { onScope(static_cast<Scope>(i)); });
+                [this, i] {
+                    onScope(static_cast<Scope>(i));
+                    returnKeyboard();
+                });
     }
     option_[0]->setChecked(true);
 
@@ -72,7 +80,10 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
     command1_->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     command1_->setIconSize(QSize(16, 16));
     command1_->setFocusPolicy(Qt::NoFocus);
-    connect(command1_, &QToolButton::clicked, this, &TagAdjustDialog::reset);
+    connect(command1_, &QToolButton::clicked, this, [this] {
+        reset();
+        returnKeyboard();
+    });
     baseRow->addWidget(command1_);
     baseRow->addStretch();
     layout->addLayout(baseRow);
@@ -96,6 +107,7 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
     vscroll1_->setFixedHeight(36);
     vscroll1_->setFocusPolicy(Qt::NoFocus);
     connect(vscroll1_, &QScrollBar::valueChanged, this, &TagAdjustDialog::onUnitSpin);
+    connect(vscroll1_, &QScrollBar::actionTriggered, this, &TagAdjustDialog::returnKeyboard);
     singleRow->addWidget(vscroll1_);
     singleRow->addStretch();
     single->addLayout(singleRow);
@@ -115,11 +127,12 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
     amountRow->addWidget(label5);
     text1_ = new QLineEdit(QStringLiteral("0"), frame1_);
     text1_->setObjectName(QStringLiteral("Text1"));
-    text1_->setReadOnly(true);
     text1_->setAlignment(Qt::AlignRight);
     text1_->setFixedWidth(60);
-    text1_->setFocusPolicy(Qt::NoFocus);
-    connect(text1_, &QLineEdit::textChanged, this, &TagAdjustDialog::shiftComputation);
+    text1_->setFocusPolicy(Qt::ClickFocus);
+    text1_->setValidator(new QIntValidator(-1000, 1000, text1_));
+    // A typed shift applies when it is complete (Enter or leaving the box), not digit by digit.
+    connect(text1_, &QLineEdit::editingFinished, this, &TagAdjustDialog::applyTypedShift);
     amountRow->addWidget(text1_);
     vscroll2_ = new QScrollBar(Qt::Vertical, frame1_);
     vscroll2_->setObjectName(QStringLiteral("VScroll2"));
@@ -130,6 +143,7 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
     vscroll2_->setFixedHeight(36);
     vscroll2_->setFocusPolicy(Qt::NoFocus);
     connect(vscroll2_, &QScrollBar::valueChanged, this, &TagAdjustDialog::onShiftSpin);
+    connect(vscroll2_, &QScrollBar::actionTriggered, this, &TagAdjustDialog::returnKeyboard);
     amountRow->addWidget(vscroll2_);
     amountRow->addStretch();
     shift->addLayout(amountRow);
@@ -143,6 +157,13 @@ TagAdjustDialog::TagAdjustDialog(EditorParts& parts)
 
     picture1_->setEnabled(false);
     selectBox(SelectedField);
+}
+
+// A box that has the focus loses it while QDialog hides the window in its destructor, and would
+// apply its text to a dialog that is already half gone.
+TagAdjustDialog::~TagAdjustDialog() {
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        disconnect(box, nullptr, this, nullptr);
 }
 
 QWidget* TagAdjustDialog::makeRow(const char* name, int firstBox) {
@@ -161,11 +182,17 @@ QWidget* TagAdjustDialog::makeRow(const char* name, int firstBox) {
         const int i = firstBox + k;
         auto* e = new QLineEdit(QStringLiteral("00"), row);
         e->setObjectName(QStringLiteral("adj%1").arg(i));
-        e->setReadOnly(true);
         e->setMaxLength(2);
         e->setAlignment(Qt::AlignRight);
         e->setFrame(false);
-        e->setFocusPolicy(Qt::NoFocus);
+        // The adjusted row takes typed digits; the base and shifted rows only show.
+        const bool typed = i >= 6;
+        e->setReadOnly(!typed);
+        e->setFocusPolicy(typed ? Qt::ClickFocus : Qt::NoFocus);
+        if (typed) {
+            e->setValidator(new QIntValidator(0, 99, e));
+            connect(e, &QLineEdit::editingFinished, this, [this, i] { applyTypedField(i); });
+        }
         e->setGeometry(x + (gap - box) / 2, 0, box, height);
         e->installEventFilter(this);
         adj_[i] = e;
@@ -193,6 +220,9 @@ void TagAdjustDialog::showBesideEditor() {
         }
         move(at);
     }
+    // A shift session ends with the dialog hidden: shown again, it starts from the tags as they are.
+    if (!isVisible())
+        SyncAdjustDialog();
     show();
     raise();
 }
@@ -202,14 +232,34 @@ void TagAdjustDialog::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
+// Keys typed into the dialog stay in it: Enter finishes the box being typed into (its value is
+// applied) and Escape gives the keyboard back; neither closes the dialog nor reaches the cells.
+void TagAdjustDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        returnKeyboard();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* box = qobject_cast<QLineEdit*>(focusWidget()))
+            box->selectAll();
+        break;
+    default:
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 // The text view keeps the keyboard: pointing at the base row or clicking the dialog hands it back.
 bool TagAdjustDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == picture1_ && event->type() == QEvent::Enter)
         focusTextView();
     if (event->type() == QEvent::MouseButtonPress) {
         for (int i = 6; i <= 8; ++i) {
-            if (watched == adj_[i]) {
+            if (watched == adj_[i] && adj_[i]->isEnabled()) {
                 SelectedField = i;
+                adj_[i]->setFocus(Qt::MouseFocusReason);
                 selectBox(i);
                 return true;
             }
@@ -220,7 +270,45 @@ bool TagAdjustDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void TagAdjustDialog::mousePressEvent(QMouseEvent* event) {
     QDialog::mousePressEvent(event);
-    focusTextView();
+    returnKeyboard();
+}
+
+void TagAdjustDialog::returnKeyboard() {
+    if (isActiveWindow()) {
+        window_.activateWindow();
+    } else {
+        // The window manager may activate the dialog for the click only after the click has
+        // been handled here; a box clicked into since keeps the keyboard.
+        QTimer::singleShot(150, this, [this] {
+            if (isActiveWindow() && !qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                window_.activateWindow();
+        });
+    }
+    if (parts_.views.activeView() == ViewMode::Text)
+        window_.textBox()->setFocus(Qt::OtherFocusReason);
+    else if (parts_.views.activeView() == ViewMode::Standard)
+        window_.canvas()->setFocus(Qt::OtherFocusReason);
+}
+
+void TagAdjustDialog::applyTypedShift() {
+    const int typed = std::clamp(text1_->text().toInt(), -1000, 1000);
+    text1_->setText(QString::number(typed));
+    // Through the spin, as its arrows would: the guard and the computation run the same way.
+    if (vscroll2_->value() != 1000 - typed)
+        vscroll2_->setValue(1000 - typed);
+    else
+        shiftComputation();
+}
+
+void TagAdjustDialog::applyTypedField(int index) {
+    QLineEdit* box = adj_[index];
+    box->setText(twoDigits(std::clamp(box->text().toInt(), 0, 99)));
+    if (rowTag(6) == currentTag())
+        return;
+    fillRow(6, readRow(6));
+    writeSingleTag();
+    SelectedField = index;
+    selectBox(index);
 }
 
 void TagAdjustDialog::focusTextView() {
@@ -273,6 +361,8 @@ void TagAdjustDialog::SyncAdjustDialog() {
     }
     if (rewriting_)
         return;
+    cellsBefore_.reset();
+    textBefore_.reset();
     const QString tag = currentTag();
     if (!IsTimeTag(tag)) {
         setControlsEnabled(false);
@@ -288,6 +378,8 @@ void TagAdjustDialog::SyncAdjustDialog() {
 }
 
 void TagAdjustDialog::NewMsecSet() {
+    cellsBefore_.reset();
+    textBefore_.reset();
     BaseMsec = ShiftedMsec = readRow(0);
     fillRow(3, ShiftedMsec);
     text1_->setText(QStringLiteral("0"));
@@ -297,6 +389,8 @@ void TagAdjustDialog::NewMsecSet() {
 void TagAdjustDialog::onScope(Scope s) {
     if (s == Scope::Single) {
         label2_->setText(QStringLiteral("選択中のタイムタグ："));
+        // The tag may have moved with a line or all-tags shift: the spin steps it as it now is.
+        SyncAdjustDialog();
         vscroll1_->show();
         frame1_->hide();
         frame2_->show();
@@ -325,7 +419,9 @@ void TagAdjustDialog::writeSingleTag() {
     const QString tag = rowTag(6);
     if (parts_.views.activeView() == ViewMode::Standard) {
         const LyricsDocument& doc = parts_.doc;
+        rewriting_ = true;
         parts_.edits.setTag(doc.state.CursorIndex, tag, doc.layout().NewTagColor);
+        rewriting_ = false;
         return;
     }
     if (parts_.views.activeView() != ViewMode::Text)
@@ -345,7 +441,7 @@ void TagAdjustDialog::writeSingleTag() {
 void TagAdjustDialog::onShiftSpin(int value) {
     text1_->setText(QString::number(1000 - value));
     text1_->selectAll();
-    focusTextView();
+    shiftComputation();
 }
 
 void TagAdjustDialog::shiftComputation() {
@@ -363,30 +459,40 @@ void TagAdjustDialog::shiftComputation() {
         return;
     ShiftedMsec = ClampTagMsec(std::int64_t(BaseMsec) + s);
     fillRow(3, ShiftedMsec);
-    const QString current = currentTag();
-    if (!IsTimeTag(current))
+    if (!IsTimeTag(currentTag()))
         return;
-    // The tags in scope sit at their base plus the previous shift; this moves them to base + s.
-    const int delta = s + (BaseMsec - TagToMsec(current));
     if (parts_.views.activeView() == ViewMode::Standard)
-        shiftCells(sc, delta, s != 0);
+        shiftCells(sc, s, s != 0);
     else
-        shiftText(sc, delta);
+        shiftText(sc, s);
 }
 
-void TagAdjustDialog::shiftCells(Scope sc, int delta, bool mark) {
+void TagAdjustDialog::shiftCells(Scope sc, int shift, bool mark) {
     const LyricsDocument& doc = parts_.doc;
-    const CellRange range = sc == Scope::Line ? LineCellsAt(doc, doc.state.CursorIndex)
-                                              : CellRange{1, doc.state.LastCell};
-    ShiftCellTags(parts_.edits, range, delta, mark);
+    // No shift yet in this session: the tags are where a shift of 0 puts them.
+    if (!cellsBefore_ && shift == 0)
+        return;
+    if (!cellsBefore_) {
+        const CellRange range = sc == Scope::Line ? LineCellsAt(doc, doc.state.CursorIndex)
+                                                  : CellRange{1, doc.state.LastCell};
+        cellsBefore_ = SnapshotCellTags(doc, range);
+    }
+    rewriting_ = true;
+    ShiftCellTagsFrom(parts_.edits, *cellsBefore_, shift, mark);
+    rewriting_ = false;
 }
 
-void TagAdjustDialog::shiftText(Scope sc, int delta) {
+void TagAdjustDialog::shiftText(Scope sc, int shift) {
     LyricsTextEdit* box = window_.textBox();
     const QString text = box->text();
     const qsizetype start = box->selection().start;
-    const TextSpan span = sc == Scope::Line ? LineSpanAt(text, start) : TextSpan{0, text.size()};
-    const std::vector<TagReplacement> moves = ShiftTextTags(text, span, delta);
+    if (!textBefore_ && shift == 0)
+        return;
+    if (!textBefore_ || textBefore_->size() != text.size()) {
+        textBefore_ = text;
+        textSpan_ = sc == Scope::Line ? LineSpanAt(text, start) : TextSpan{0, text.size()};
+    }
+    const std::vector<TagReplacement> moves = ShiftTextTagsFrom(*textBefore_, text, textSpan_, shift);
     rewriting_ = true;
     if (!moves.empty()) {
         // One edit of the box: its own undo takes the whole shift back at once.

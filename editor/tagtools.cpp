@@ -22,6 +22,9 @@ TagTools::TagTools(EditorParts& parts)
 
     connect(&parts_.views, &ViewSwitcher::adjustDialogSyncRequested, this,
             [this] { adjustDialog().SyncAdjustDialog(); });
+    // Whatever moved the current cell or changed its tag, the dialog's base is the tag there.
+    connect(&parts_.views, &ViewSwitcher::currentTagChanged, this,
+            [this] { adjustDialog().SyncAdjustDialog(); });
     // Every change of the selection, by key as well as by mouse, so that the dialog never acts on
     // a tag other than the one it shows.
     connect(window_.textBox(), &LyricsTextEdit::selectionChanged, this, [this] {

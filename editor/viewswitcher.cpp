@@ -42,11 +42,13 @@ ViewSwitcher::ViewSwitcher(MainWindow& window, LyricsDocument& doc, DocumentEdit
     });
 
     connect(&edits_, &DocumentEditor::cellsChanged, this, [this](int first, int last) {
-        for (int i = first; i <= last; ++i)
-            window_.canvas()->cellChanged(i);
+        window_.canvas()->cellsChanged(first, last);
+        noteCurrentTag();
     });
-    connect(&edits_, &DocumentEditor::documentReset, this,
-            [this] { window_.canvas()->documentChanged(); });
+    connect(&edits_, &DocumentEditor::documentReset, this, [this] {
+        window_.canvas()->documentChanged();
+        noteCurrentTag();
+    });
     // Undo and redo put the current cell back: the rows follow it.
     connect(&edits_, &DocumentEditor::cursorMoved, this, [this] {
         window_.viewport()->placeCanvas();
@@ -161,6 +163,7 @@ void ViewSwitcher::enterStandardView() {
     checkButton(view_);
     window_.setCellViewActive(true);
     window_.canvas()->setFocus(Qt::OtherFocusReason);
+    noteCurrentTag();
     SyncAdjustDialog();
     emit viewChanged(view_);
     emit undoStateChanged();
@@ -187,7 +190,28 @@ void ViewSwitcher::enterTextView() {
     emit undoStateChanged();
 }
 
-void ViewSwitcher::PlaceCursor() { window_.canvas()->PlaceCursor(); }
+// Every move of the current cell ends in placing the cursor frame, and every change of a tag comes
+// as a change of cells: between them they see each change of the current cell or of its tag.
+void ViewSwitcher::PlaceCursor() {
+    window_.canvas()->PlaceCursor();
+    noteCurrentTag();
+}
+
+void ViewSwitcher::noteCurrentTag() {
+    if (view_ != ViewMode::Standard || !viewEntered_) {
+        reportedCell_ = -1;
+        return;
+    }
+    const int cell = doc_.state.CursorIndex;
+    const QString tag = cell >= 1 && cell <= doc_.state.LastCell
+                            ? doc_.obj[std::size_t(cell)].ToolTipText
+                            : QString();
+    if (cell == reportedCell_ && tag == reportedTag_)
+        return;
+    reportedCell_ = cell;
+    reportedTag_ = tag;
+    emit currentTagChanged();
+}
 
 void ViewSwitcher::goToCellAndPlace(int index) {
     if (doc_.GoToCell(index) != 0)

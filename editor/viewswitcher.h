@@ -57,6 +57,9 @@ signals:
     // A left click on a cell or a click on a tag in the text view asks the player to move.
     void seekToTagRequested(const QString& tag);
     void adjustDialogSyncRequested();
+    // The current cell of the standard view, or its tag, is not what it was when last reported:
+    // whatever moved it or changed it (a key, the player, the lane, undo, a load, a switch).
+    void currentTagChanged();
     // Undo or redo may have become possible or impossible.
     void undoStateChanged();
 
@@ -68,6 +71,8 @@ private:
     void leavePreview();
     void onCellClicked(int index, Qt::MouseButton button);
     void checkButton(ViewMode view);
+    // Reports the current cell and its tag when they differ from those last reported.
+    void noteCurrentTag();
 
     MainWindow& window_;
     LyricsDocument& doc_;
@@ -76,6 +81,8 @@ private:
     ViewMode view_ = ViewMode::Standard;
     bool viewEntered_ = false;
     KaraokePreview* preview_ = nullptr;
+    int reportedCell_ = -1;
+    QString reportedTag_;
 };
 
 } // namespace utamark

@@ -129,8 +129,9 @@ bool FileCommands::promptToSave() {
     const PromptAnswer a = askToSaveChanges();
     if (a == PromptAnswer::Cancel)
         return false;
-    // A save that failed must not be followed by dropping the document.
-    return a == PromptAnswer::No || saveOver() != SaveResult::Failed;
+    // The document goes only when its changes are safe: a save that failed or whose name was
+    // not given (the name dialog cancelled) keeps it, edits, history and recovery copy.
+    return a == PromptAnswer::No || saveOver() == SaveResult::Saved;
 }
 
 void FileCommands::newDocument() {
@@ -165,12 +166,11 @@ void FileCommands::openLyrics() {
 void FileCommands::openLyricsWithEncoding() {
     if (!promptToSave())
         return;
-    const PromptAnswer a = parts_.prompts.message(
+    const int chosen = parts_.prompts.choose(
         PromptIcon::Question, QStringLiteral("文字コードを指定して開く"),
-        QStringLiteral("Shift-JIS(コードページ932)として開きますか？\n"
-                       "「いいえ」を選ぶとUTF-8として開きます。"),
-        PromptButtons::YesNoCancel);
-    if (a == PromptAnswer::Cancel)
+        QStringLiteral("どの文字コードとして開きますか？"),
+        {QStringLiteral("Shift-JIS(コードページ932)"), QStringLiteral("UTF-8")});
+    if (chosen < 0)
         return;
     const QString& current = parts_.doc.state.LyricsPath;
     const QString path = parts_.prompts.openFileName(
@@ -178,7 +178,7 @@ void FileCommands::openLyricsWithEncoding() {
                           : current,
         kFilterLyrics);
     if (!path.isEmpty())
-        openLyricsFile(path, a == PromptAnswer::Yes ? TextEncoding::Cp932 : TextEncoding::Utf8);
+        openLyricsFile(path, chosen == 0 ? TextEncoding::Cp932 : TextEncoding::Utf8);
 }
 
 bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncoding> as) {
@@ -287,6 +287,11 @@ void FileCommands::DragDoropOpenFile(const QString& path) {
     }
 }
 
+bool FileCommands::openMediaAlone(const QString& path) {
+    const QScopedValueRollback guard(checkingCompanion_, true);
+    return playback_.openMediaFile(path);
+}
+
 void FileCommands::CheckFile(const QString& filePath) {
     if (checkingCompanion_)
         return;
@@ -345,11 +350,10 @@ bool FileCommands::closeCheck() {
     if (!parts_.doc.state.Modified)
         return true;
     const PromptAnswer a = askToSaveChanges();
-    if (a == PromptAnswer::Yes) {
-        // Saved, the window stays open; the next close goes ahead without asking.
-        saveOver();
-        return false;
-    }
+    // The user asked to quit: once the changes are saved the window closes; a save that failed
+    // or was cancelled keeps it open with the work.
+    if (a == PromptAnswer::Yes)
+        return saveOver() == SaveResult::Saved;
     return a == PromptAnswer::No;
 }
 

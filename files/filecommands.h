@@ -64,6 +64,8 @@ public:
     // The unsaved-changes prompt. False when the command must not go on: the user cancelled, or
     // asked to save and the save failed.
     bool promptToSave();
+    // Opens media without looking for lyrics beside it (the document must stay as it is).
+    bool openMediaAlone(const QString& path);
     // The window's close request: false keeps the window open.
     bool closeCheck();
     void shutdown();

@@ -3,7 +3,7 @@
 #include "lyrics/textcodec.h"
 #include "ui/prompts.h"
 
-#include <QDesktopServices>
+#include <QProcess>
 #include <QDir>
 #include <QFileInfo>
 
@@ -45,10 +45,51 @@ QByteArray HelpFramesetBytes(const QString& page, const QString& pagesUrl) {
 
 HelpViewer::HelpViewer(Prompts& prompts, QString framesetFolder, QString helpFolder, Opener opener)
     : prompts_(prompts), framesetFolder_(std::move(framesetFolder)),
-      helpFolder_(std::move(helpFolder)), opener_(std::move(opener)) {}
+      helpFolder_(std::move(helpFolder)), opener_(std::move(opener)),
+      self_(std::make_shared<HelpViewer*>(this)) {
+    if (!opener_)
+        opener_ = [this](const QUrl& url) { return openInBrowser(url); };
+}
 
-HelpViewer::Opener HelpViewer::defaultOpener() {
-    return [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+HelpViewer::~HelpViewer() = default;
+
+void HelpViewer::tellFailure(const QString& reason) const {
+    prompts_.message(PromptIcon::Warning, QStringLiteral("ヘルプ"),
+                     QStringLiteral("ヘルプを表示できませんでした。\n%1").arg(reason),
+                     PromptButtons::Ok);
+}
+
+// QDesktopServices hands the URL to xdg-open and reports only that it was handed over; a browser
+// that then refuses to run would leave the user with nothing. xdg-open returns when the browser
+// has taken the page (or, run in the foreground, when the browser is closed) with the browser's
+// exit status, and a failing browser says why on its error output.
+bool HelpViewer::openInBrowser(const QUrl& url) {
+    auto* process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    const std::weak_ptr<HelpViewer*> viewer = self_;
+    const QString frameset = QDir::toNativeSeparators(framesetPath());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, viewer, frameset](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         const auto alive = viewer.lock();
+                         if (!alive || (status == QProcess::NormalExit && code == 0))
+                             return;
+                         QStringList said =
+                             QString::fromLocal8Bit(process->readAll()).trimmed().split(u'\n');
+                         said.removeAll(QString());
+                         const QString why = said.isEmpty()
+                                                 ? QStringLiteral("終了コード %1").arg(code)
+                                                 : said.last().trimmed();
+                         (*alive)->tellFailure(
+                             QStringLiteral("ブラウザが終了しました：%1\n"
+                                            "次のファイルをブラウザで開いてください：\n%2")
+                                 .arg(why, frameset));
+                     });
+    process->start(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    if (process->waitForStarted(5000))
+        return true;
+    delete process;
+    return false;
 }
 
 QString HelpViewer::framesetPath() const {
@@ -80,7 +121,9 @@ bool HelpViewer::ShowHelp(const QString& page, bool open) {
     if (!reason.isEmpty())
         return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(framesetPath()), reason));
     if (open && !opener_(QUrl::fromLocalFile(framesetPath())))
-        return fail(QStringLiteral("ブラウザを起動できませんでした。"));
+        return fail(QStringLiteral("ブラウザを起動できませんでした。\n"
+                                   "次のファイルをブラウザで開いてください：\n%1")
+                        .arg(QDir::toNativeSeparators(framesetPath())));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 namespace utamark {
 
@@ -26,8 +27,14 @@ public:
     // `framesetFolder` is where help.htm is written; `helpFolder` holds the pages.
     HelpViewer(Prompts& prompts, QString framesetFolder, QString helpFolder,
                Opener opener = defaultOpener());
+    ~HelpViewer();
+    HelpViewer(const HelpViewer&) = delete;
+    HelpViewer& operator=(const HelpViewer&) = delete;
 
-    static Opener defaultOpener();
+    // The desktop's browser through xdg-open, watched: a browser that starts and then gives up
+    // (one that refuses to run as root) is told in a box with its reason, once it has quit.
+    // Given as the opener, it is an empty one.
+    static Opener defaultOpener() { return {}; }
 
     QString framesetPath() const;
     // Writes the frameset with `page` in its main frame and, when `open`, opens it. A failure is
@@ -35,10 +42,15 @@ public:
     bool ShowHelp(const QString& page, bool open);
 
 private:
+    bool openInBrowser(const QUrl& url);
+    void tellFailure(const QString& reason) const;
+
     Prompts& prompts_;
     QString framesetFolder_;
     QString helpFolder_;
     Opener opener_;
+    // Browsers still being watched hold a weak reference: they tell nothing once the viewer is gone.
+    std::shared_ptr<HelpViewer*> self_;
 };
 
 } // namespace utamark

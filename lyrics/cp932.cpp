@@ -99,7 +99,14 @@ Tables buildTables() {
         }
         fillEncodeTable(conv.get(), true, t.lookAlike);
     }
-    // Where several codes read as one character (NEC and IBM extensions), the lowest is written.
+    // Where several codes read as one character (NEC and IBM extensions), the one Windows
+    // writes: ICU's choice, which agrees with it (an IBM code FA-FC rather than an NEC-selected
+    // ED/EE one: U+FF07 as FA 56). Only for a character ICU has no code for, the lowest.
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        const std::uint16_t code = t.lookAlike[c];
+        if (code != kNoCode && code > 0xFF && t.decode[code] == c)
+            t.exact[c] = code;
+    }
     for (int code = 0x8140; code <= 0xFCFC; ++code) {
         const char16_t c = t.decode[code];
         if (c && t.exact[c] == kNoCode)

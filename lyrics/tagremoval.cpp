@@ -3,13 +3,14 @@
 namespace utamark {
 
 RemovalQuestion RemovalQuestionFor(TagRemoval which) {
+    // Removal is one step of the history: the question says how to take it back.
     if (which == TagRemoval::All)
         return {QStringLiteral("すべてのタイムタグを除去"),
-                QStringLiteral("すべてのタイムタグの除去すると元に戻せません。"
-                               "すべてのタイムタグの除去を除去しますか？")};
+                QStringLiteral("すべてのタイムタグを除去しますか？\n"
+                               "除去は「元に戻す」(Ctrl+Z) で取り消せます。")};
     return {QStringLiteral("行頭タイムタグを残して他を除去"),
-            QStringLiteral("行頭タイムタグタグを残して他を除去すると元に戻せません。"
-                           "他のタイムタグを除去しますか？")};
+            QStringLiteral("行頭のタイムタグを残して、他のタイムタグを除去しますか？\n"
+                           "除去は「元に戻す」(Ctrl+Z) で取り消せます。")};
 }
 
 void RemoveTags(DocumentEditor& edits, TagRemoval which) {

@@ -2,6 +2,8 @@
 
 #include "lyrics/timetag.h"
 
+#include <algorithm>
+
 namespace utamark {
 
 int FieldUnitMsec(int field) {
@@ -60,20 +62,49 @@ std::optional<CellRange> LineCells(const LyricsDocument& doc, int line) {
     return std::nullopt;
 }
 
-void ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark) {
+int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark) {
     const LyricsDocument& doc = edits.document();
     const std::int32_t newColor = doc.layout().NewTagColor;
     const int first = std::max(range.first, 1);
     const int last = std::min(range.last, doc.state.LastCell);
+    int clamped = 0;
     edits.beginStep();
     for (int i = first; i <= last; ++i) {
         const Cell& c = doc.obj[std::size_t(i)];
         if (c.ToolTipText.isEmpty())
             continue;
+        const std::int64_t moved = TagToMsec(c.ToolTipText) + deltaMsec;
+        if (deltaMsec != 0 && ClampTagMsec(moved) != moved)
+            ++clamped;
         // No move leaves a tag's text as it was, even one written oddly ("[00:75:00]").
-        const QString tag = deltaMsec == 0
-                                ? c.ToolTipText
-                                : MsecToTag(ClampTagMsec(TagToMsec(c.ToolTipText) + deltaMsec));
+        const QString tag = deltaMsec == 0 ? c.ToolTipText : MsecToTag(ClampTagMsec(moved));
+        edits.setTag(i, tag, mark ? newColor : c.BackColor);
+    }
+    edits.endStep();
+    return clamped;
+}
+
+CellTagSnapshot SnapshotCellTags(const LyricsDocument& doc, CellRange range) {
+    CellTagSnapshot out;
+    out.range = {std::max(range.first, 1), std::min(range.last, doc.state.LastCell)};
+    for (int i = out.range.first; i <= out.range.last; ++i)
+        out.tags.push_back(doc.obj[std::size_t(i)].ToolTipText);
+    return out;
+}
+
+void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::int64_t shiftMsec,
+                       bool mark) {
+    const LyricsDocument& doc = edits.document();
+    const std::int32_t newColor = doc.layout().NewTagColor;
+    const int last = std::min(from.range.last, doc.state.LastCell);
+    edits.beginStep();
+    for (int i = from.range.first; i <= last; ++i) {
+        const QString& was = from.tags[std::size_t(i - from.range.first)];
+        if (was.isEmpty())
+            continue;
+        const Cell& c = doc.obj[std::size_t(i)];
+        const QString tag =
+            shiftMsec == 0 ? was : MsecToTag(ClampTagMsec(TagToMsec(was) + shiftMsec));
         edits.setTag(i, tag, mark ? newColor : c.BackColor);
     }
     edits.endStep();
@@ -103,6 +134,25 @@ std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::
             continue;
         const QString moved = MsecToTag(ClampTagMsec(TagToMsec(tag) + deltaMsec));
         if (moved != tag)
+            out.push_back({i, moved});
+        i += 9;
+    }
+    return out;
+}
+
+std::vector<TagReplacement> ShiftTextTagsFrom(QStringView original, QStringView current,
+                                              TextSpan span, std::int64_t shiftMsec) {
+    std::vector<TagReplacement> out;
+    const qsizetype end = std::min({span.end, original.size(), current.size()});
+    for (qsizetype i = std::max<qsizetype>(span.start, 0); i < end; ++i) {
+        if (original[i] != u'[' || i + 10 > original.size())
+            continue;
+        const QStringView tag = original.mid(i, 10);
+        if (!IsTimeTag(tag))
+            continue;
+        const QString moved =
+            shiftMsec == 0 ? tag.toString() : MsecToTag(ClampTagMsec(TagToMsec(tag) + shiftMsec));
+        if (moved != current.mid(i, 10))
             out.push_back({i, moved});
         i += 9;
     }

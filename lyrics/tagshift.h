@@ -39,8 +39,23 @@ CellRange LineCellsAt(const LyricsDocument& doc, int cell);
 std::optional<CellRange> LineCells(const LyricsDocument& doc, int line);
 
 // Moves the tag of every tagged cell in the range by `deltaMsec`, clamped, as one undo step.
-// Cells without a tag never get one. `mark` gives each tagged cell the new-tag colour.
-void ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark);
+// Cells without a tag never get one. `mark` gives each tagged cell the new-tag colour. Returns
+// how many tags the clamping held at 00:00:00 or 99:59:99 short of the move.
+int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark);
+
+// The tags of a range of cells as they were when a shift began. A shift is always applied to
+// these, never to tags an earlier shift of the same session has already clamped, so that
+// shifting back or by 0 restores them exactly.
+struct CellTagSnapshot {
+    CellRange range;
+    std::vector<QString> tags; // one per cell of the range, "" for none
+};
+CellTagSnapshot SnapshotCellTags(const LyricsDocument& doc, CellRange range);
+
+// Sets every tagged cell of the snapshot to its tag then plus `shiftMsec`, clamped (its tag then
+// exactly when the shift is 0), as one undo step. `mark` as for ShiftCellTags.
+void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::int64_t shiftMsec,
+                       bool mark);
 
 // A tag to write into the text: ten characters at `position`, the same length as the tag there.
 struct TagReplacement {
@@ -60,5 +75,11 @@ TextSpan LineSpanAt(QStringView text, qsizetype position);
 // after another one moves too. Every replacement has the length of the tag it replaces: no
 // position in the text moves.
 std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::int64_t deltaMsec);
+
+// The replacements that turn `current` into `original` with every well-formed tag beginning in
+// `span` moved by `shiftMsec`, clamped; `current` is `original` after earlier shifts (the same
+// length, tags in the same places). Only tags that differ from `current` are listed.
+std::vector<TagReplacement> ShiftTextTagsFrom(QStringView original, QStringView current,
+                                              TextSpan span, std::int64_t shiftMsec);
 
 } // namespace utamark

@@ -5,6 +5,8 @@
 #include "editor/mainwindow.h"
 #include "editor/viewswitcher.h"
 #include "helpabout/helpviewer.h"
+#include "lyrics/textcodec.h"
+#include "lyrics/writer.h"
 #include "settings/settingsfile.h"
 #include "settingsui/settingsdialog.h"
 #include "ui/prompts.h"
@@ -14,8 +16,34 @@
 
 namespace utamark {
 
+namespace {
+
+// The cells read again from their own text with the reader's settings now in force (the symbols
+// to widen), the current cell kept. When they come out otherwise than they were, the history's
+// steps name cells that are no longer the same: it starts again, the document as modified as it was.
+void ReadCellsAgain(EditorParts& parts, int current) {
+    LyricsDocument& doc = parts.doc;
+    std::vector<QString> captions;
+    captions.reserve(std::size_t(doc.state.LastCell));
+    for (int i = 1; i <= doc.state.LastCell; ++i)
+        captions.push_back(doc.obj[std::size_t(i)].Caption);
+    const bool modified = parts.edits.isModified();
+    parts.edits.replaceText(ToLf(CellsToText(doc)) + u'\n', [&] { doc.GoToCell(current); });
+    bool same = int(captions.size()) == doc.state.LastCell;
+    for (int i = 1; same && i <= doc.state.LastCell; ++i)
+        same = captions[std::size_t(i - 1)] == doc.obj[std::size_t(i)].Caption;
+    if (same)
+        return;
+    parts.edits.documentLoaded();
+    if (modified)
+        parts.edits.markUnsaved();
+}
+
+} // namespace
+
 bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
     MainWindow& window = parts.window;
+    const bool reread = parts.settings.WideSymbols != settings.WideSymbols;
     parts.settings = settings;
     QString reason;
     const bool saved = SaveSettingsFile(parts.settingsPath, settings, &reason);
@@ -30,6 +58,8 @@ bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
     // In the text view the cells are made again from the text when it is left; in the cell
     // views they take the new look now.
     if (parts.views.activeView() != ViewMode::Text) {
+        if (reread)
+            ReadCellsAgain(parts, current);
         window.canvas()->documentChanged();
         parts.views.goToCellAndPlace(current);
         window.viewport()->placeCanvas();

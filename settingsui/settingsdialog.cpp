@@ -12,7 +12,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -156,6 +158,30 @@ void SettingsDialog::connectSpin(QScrollBar* spin, QLineEdit* box, int top, bool
     });
 }
 
+void SettingsDialog::acceptTyping(QScrollBar* spin, QLineEdit* box, int top, int low, int high,
+                                  const std::function<void()>& redraw) {
+    box->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(low < 0 ? QStringLiteral("-?[0-9]*") : QStringLiteral("[0-9]*")), box));
+    // A number typed in range moves the spin without the spin taking the box back; anything
+    // else is put back to the spin's number when the box is left.
+    connect(box, &QLineEdit::textEdited, this, [=] {
+        bool ok = false;
+        const int n = box->text().toInt(&ok);
+        if (!ok || n < low || n > high)
+            return;
+        {
+            const QSignalBlocker block(spin);
+            spin->setValue(top - n);
+        }
+        if (redraw)
+            redraw();
+    });
+    connect(box, &QLineEdit::editingFinished, this, [=] {
+        if (box->text() != QString::number(top - spin->value()))
+            box->setText(QString::number(top - spin->value()));
+    });
+}
+
 QComboBox* SettingsDialog::fontList(const char* name, const char* substituteName,
                                     QLabel*& substitute) {
     auto* list = new QComboBox;
@@ -197,7 +223,7 @@ QWidget* SettingsDialog::buildStandardPage() {
     grid->addWidget(substitute_[1], 3, 1, 1, 3);
     grid->addWidget(caption(QStringLiteral("サイズ[pt]："), page), 4, 0);
     grid->addWidget(spinBox(text_[3], spin_[3], "Text3", "VScroll3", 2), 4, 1);
-    for (int i : {1, 2, 3})
+    for (int i : {1, 2})
         text_[i]->setReadOnly(true);
 
     const QString names[7] = {QStringLiteral("タグ無し色："), QStringLiteral("タグ有り色："),
@@ -223,6 +249,7 @@ QWidget* SettingsDialog::buildStandardPage() {
     connectSpin(spin_[1], text_[1], 50, true, redraw);
     connectSpin(spin_[2], text_[2], 50, true, redraw);
     connectSpin(spin_[3], text_[3], 42, true, redraw);
+    acceptTyping(spin_[3], text_[3], 42, 10, 32, redraw);
     connect(combo_[1], &QComboBox::currentIndexChanged, this, [this] {
         selectFont(combo_[1], substitute_[1], combo_[1]->currentText());
         EditPreview();
@@ -311,11 +338,11 @@ QWidget* SettingsDialog::buildOtherPage() {
 
     grid->addWidget(caption(QStringLiteral("入力補正時間[msec]："), page), 2, 0);
     grid->addWidget(spinBox(text_[9], spin_[5], "Text9", "VScroll5", 4), 2, 1);
-    text_[9]->setReadOnly(true);
     spin_[5]->setRange(0, 1000);
     spin_[5]->setSingleStep(10);
     spin_[5]->setPageStep(10);
     connectSpin(spin_[5], text_[9], 500, false, {});
+    acceptTyping(spin_[5], text_[9], 500, -500, 500, {});
 
     const auto list = [&](int row, const QString& text, const char* name, bool editable) {
         grid->addWidget(caption(text, page), row, 0);
@@ -390,11 +417,12 @@ std::optional<Settings> SettingsDialog::values() {
     Settings s = initial_;
     s.LineSpacing = std::int16_t(number(text_[1]));
     s.LeftMargin = std::int16_t(number(text_[2]));
-    s.EditFontSize = std::int16_t(number(text_[3]));
+    // A typed number takes effect only when it is in range: the spin holds the last that was.
+    s.EditFontSize = std::int16_t(42 - spin_[3]->value());
     // A typed size outside the spin's range, or no number at all, keeps the size there was.
     if (const std::optional<int> size = ParseTextFontSize(text_[4]->text()))
         s.TextFontSize = std::int16_t(*size);
-    s.InputCorrection = std::int16_t(number(text_[9]));
+    s.InputCorrection = std::int16_t(500 - spin_[5]->value());
     s.EditFontName = combo_[1]->currentText();
     s.TextFontName = combo_[2]->currentText();
     std::int32_t* colours[11] = {&s.NoTagColor,    &s.TagColor,        &s.NewTagColor,

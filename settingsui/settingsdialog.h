@@ -52,6 +52,9 @@ private:
     QWidget* buildOtherPage();
     QWidget* spinBox(QLineEdit*& box, QScrollBar*& spin, const char* boxName, const char* spinName,
                      int maxLength);
+    // Lets a number box take typed digits within low..high, keeping its spin in step.
+    void acceptTyping(QScrollBar* spin, QLineEdit* box, int top, int low, int high,
+                      const std::function<void()>& redraw);
     void connectSpin(QScrollBar* spin, QLineEdit* box, int top, bool selectBox,
                      const std::function<void()>& redraw);
     QComboBox* fontList(const char* name, const char* substituteName, QLabel*& substitute);

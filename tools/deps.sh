@@ -10,7 +10,7 @@ packages=(
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin dpkg-dev file python3
   clang libclang-rt-14-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  chromium
+  chromium xdg-utils
   libxtst-dev
 )
 

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace utamark {
@@ -18,6 +19,10 @@ public:
 
     virtual PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
                                  PromptButtons buttons) = 0;
+    // A box whose buttons name what they choose, followed by a cancel button: the index of the
+    // choice, or -1 when cancelled.
+    virtual int choose(PromptIcon icon, const QString& title, const QString& text,
+                       const QStringList& choices) = 0;
     // The file dialogs take the filter as "description|pattern|description|pattern…" and a
     // starting path (a folder ending with "/", a file name, or a folder plus a pattern). They
     // return "" when cancelled.

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace utamark {
 
@@ -77,6 +78,18 @@ PromptAnswer QtPrompts::message(PromptIcon icon, const QString& title, const QSt
     case QMessageBox::Ok: return PromptAnswer::Ok;
     default: return buttons == PromptButtons::YesNo ? PromptAnswer::No : PromptAnswer::Cancel;
     }
+}
+
+int QtPrompts::choose(PromptIcon icon, const QString& title, const QString& text,
+                      const QStringList& choices) {
+    QMessageBox box(toQt(icon), title, text, QMessageBox::Cancel, parent_);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
+    if (!buttons.isEmpty())
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 QString QtPrompts::openFileName(const QString& start, const QString& filter) {

@@ -19,6 +19,8 @@ public:
     void setParentWidget(QWidget* parent) { parent_ = parent; }
     PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
                          PromptButtons buttons) override;
+    int choose(PromptIcon icon, const QString& title, const QString& text,
+               const QStringList& choices) override;
     QString openFileName(const QString& start, const QString& filter) override;
     QString saveFileName(const QString& proposed, const QString& filter,
                          bool askBeforeReplacing) override;

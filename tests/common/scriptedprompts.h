@@ -16,6 +16,7 @@ public:
         QString title;
         QString text;
         PromptButtons buttons;
+        QStringList choices; // the buttons of a choice box, Cancel left out
     };
     struct FileDialog {
         bool save;
@@ -27,6 +28,7 @@ public:
     QList<Box> boxes;
     QList<FileDialog> dialogs;
     std::deque<PromptAnswer> answers;   // for message boxes; OK / Cancel when empty
+    std::deque<int> picks;              // for choice boxes: the button's index; -1 when empty
     std::deque<QString> fileNames;      // for file dialogs; "" (cancel) when empty
     std::deque<QColor> colors;          // for the colour dialog; cancel when empty
     QList<QColor> colorStarts;          // the colour each colour dialog opened with
@@ -35,12 +37,21 @@ public:
 
     PromptAnswer message(PromptIcon icon, const QString& title, const QString& text,
                          PromptButtons buttons) override {
-        boxes.append({icon, title, text, buttons});
+        boxes.append({icon, title, text, buttons, {}});
         if (answers.empty())
             return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
         const PromptAnswer a = answers.front();
         answers.pop_front();
         return a;
+    }
+    int choose(PromptIcon icon, const QString& title, const QString& text,
+               const QStringList& choices) override {
+        boxes.append({icon, title, text, PromptButtons::YesNoCancel, choices});
+        if (picks.empty())
+            return -1;
+        const int pick = picks.front();
+        picks.pop_front();
+        return pick;
     }
     QString openFileName(const QString& start, const QString& filter) override {
         dialogs.append({false, start, filter, false});

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHash>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -145,6 +147,42 @@ private slots:
         QCOMPARE(e.views->activeView(), ViewMode::Text);
         QTest::keyClick(e.window->windowHandle(), Qt::Key_F1, Qt::ControlModifier);
         QCOMPARE(e.views->activeView(), ViewMode::Standard);
+    }
+
+    // The file keys every desktop editor has, shown in the menus; no key belongs to two items.
+    void fileKeysAreShownAndRun() {
+        Editor e;
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"mnuTextOpen", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"mnuSaveAs", QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {"mnuSaveKra", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}};
+        for (const auto& [name, key] : keys)
+            QCOMPARE(e.window->action(name)->shortcut(), key);
+        QHash<QKeySequence, QString> owner;
+        for (QAction* a : e.window->findChildren<QAction*>()) {
+            for (const QKeySequence& k : a->shortcuts()) {
+                QVERIFY2(!owner.contains(k), qPrintable(k.toString() + u' ' + owner.value(k) +
+                                                        u' ' + a->objectName()));
+                owner.insert(k, a->objectName());
+            }
+        }
+
+        QApplication::setActiveWindow(e.window);
+        e.load(QStringLiteral("[00:01:00]あ"));
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Delete);
+        e.prompts.fileNames = {e.path(QStringLiteral("keys.kra"))};
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(e.prompts.dialogs.size(), 1);
+        QVERIFY(e.prompts.dialogs[0].save); // untitled: the name is asked
+        QCOMPARE(readAll(e.path(QStringLiteral("keys.kra"))), QByteArray("\x82\xa0\r\n"));
+        QVERIFY(!e.doc.state.Modified);
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_S,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(e.prompts.dialogs.size(), 2);
+        QVERIFY(e.prompts.dialogs[1].save);
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(e.prompts.dialogs.size(), 3);
+        QVERIFY(!e.prompts.dialogs[2].save);
     }
 
     void clickThreeLinesBelowMovesTheRowsThreePitches() {

@@ -4,12 +4,15 @@
 #include "common/editorfixture.h"
 #include "editor/tagadjustdialog.h"
 #include "editor/tagtools.h"
+#include "editor/cellcanvas.h"
+#include "lyrics/timetag.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 using namespace utamark;
 
@@ -190,15 +193,149 @@ private slots:
         QCOMPARE(e.cells(), QStringLiteral("[99:59:49]あ | [99:49:99]い | ↓"));
     }
 
-    void allScopeClampedTagDoesNotComeBack() {
+    // A shift session starts from the tags as they were: a tag clamped on the way comes back
+    // exactly, by the reset button or by shifting back, in both views.
+    void clampedTagsComeBackWithTheShift() {
         Editor e;
-        e.load(QStringLiteral("[00:00:20]あ[01:00:00]い[00:05:00]う"));
-        e.click(2);
+        const QString lyrics = QStringLiteral("[00:00:20]あ[00:00:50]い[01:00:00]う");
+        e.load(lyrics);
+        const QString before = e.cells();
+        e.click(3);
         e.scope(3);
         e.spin("VScroll2", false, 100);
         QCOMPARE(e.shiftText(), QStringLiteral("-1000"));
-        e.spin("VScroll2", true, 100);
-        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | [01:00:00]い | [00:05:00]う | ↓"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:00:00]あ | [00:00:00]い | [00:59:00]う | ↓"));
+        QTest::mouseClick(e.control<QToolButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(e.cells(), before);
+        e.spin("VScroll2", false, 100);
+        e.spin("VScroll2", true, 70);
+        QCOMPARE(e.cells(), QStringLiteral("[00:00:00]あ | [00:00:20]い | [00:59:70]う | ↓"));
+        e.spin("VScroll2", true, 30);
+        QCOMPARE(e.cells(), before);
+
+        e.views->selectView(ViewMode::Text);
+        e.window->textBox()->setSelection({22, 10});
+        QCOMPARE(e.selected(), QStringLiteral("[01:00:00]"));
+        e.scope(3);
+        e.spin("VScroll2", false, 100);
+        QCOMPARE(e.window->textBox()->text(),
+                 QStringLiteral("[00:00:00]あ[00:00:00]い[00:59:00]う"));
+        QTest::mouseClick(e.control<QToolButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(e.window->textBox()->text(), lyrics);
+        QCOMPARE(e.selected(), QStringLiteral("[01:00:00]"));
+    }
+
+    // Whatever moves the current cell or changes its tag makes that tag the base: a step of the
+    // shift then moves every tag by exactly the step.
+    void everyChangeOfTheCurrentTagTakesANewBase() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う\n[00:04:00]え[00:05:00]お"));
+        e.trigger("mnuTagAdj");
+        e.click(3);
+        e.scope(3);
+        const auto baseFollows = [&](const char* path) {
+            const int c = e.doc.state.CursorIndex;
+            if (e.row(0) != e.doc.obj[c].ToolTipText)
+                return QStringLiteral("%1: base %2, cell %3 holds %4")
+                    .arg(QLatin1String(path), e.row(0), QString::number(c), e.doc.obj[c].ToolTipText);
+            std::vector<int> was;
+            for (int i = 1; i <= e.doc.state.LastCell; ++i)
+                was.push_back(TagToMsec(e.doc.obj[i].ToolTipText));
+            e.spin("VScroll2", true);
+            for (int i = 1; i <= e.doc.state.LastCell; ++i) {
+                const QString& tag = e.doc.obj[i].ToolTipText;
+                if (!tag.isEmpty() && TagToMsec(tag) != was[std::size_t(i - 1)] + 10)
+                    return QStringLiteral("%1: cell %2 moved from %3 to %4")
+                        .arg(QLatin1String(path), QString::number(i),
+                             MsecToTag(was[std::size_t(i - 1)]), tag);
+            }
+            return QString();
+        };
+        QCOMPARE(baseFollows("click"), QString());
+        e.playback->stop();
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(baseFollows("stop"), QString());
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Right);
+        QCOMPARE(baseFollows("key"), QString());
+        // The lane's snap and a marker drag set the current cell's tag through the editor.
+        e.edits().setTag(e.doc.state.CursorIndex, QStringLiteral("[00:01:50]"),
+                         e.doc.layout().NewTagColor);
+        QCOMPARE(baseFollows("snap"), QString());
+        e.edits().undo();
+        QCOMPARE(baseFollows("undo"), QString());
+        e.edits().undo();
+        e.edits().redo();
+        QCOMPARE(baseFollows("redo"), QString());
+        // Played to its end (no media: both times show the same), play starts from cell 1.
+        e.doc.GoToCell(4);
+        e.window->canvas()->PlaceCursor();
+        e.playback->play();
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(baseFollows("play"), QString());
+        e.views->selectView(ViewMode::Text);
+        e.views->selectView(ViewMode::Standard);
+        QCOMPARE(baseFollows("view switch"), QString());
+    }
+
+    // After a line shift the single-tag spin steps the tag as it now is.
+    void singleTagScopeReadsTheShiftedTag() {
+        Editor e;
+        e.load(QStringLiteral("[00:03:50]え[00:04:00]お"));
+        e.click(1);
+        e.scope(2);
+        e.spin("VScroll2", true, 3);
+        QCOMPARE(e.cells(), QStringLiteral("[00:03:53]え | [00:04:03]お | ↓"));
+        e.scope(1);
+        QCOMPARE(e.row(6), QStringLiteral("[00:03:53]"));
+        e.spin("VScroll1", true);
+        QCOMPARE(e.cells(), QStringLiteral("[00:03:54]え | [00:04:03]お | ↓"));
+    }
+
+    // Typed values go into the dialog's boxes; Enter applies them and never reaches the cells.
+    void typedValuesStayInTheDialog() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う"));
+        e.trigger("mnuTagAdj");
+        e.click(2);
+        e.scope(3);
+        TagAdjustDialog& d = e.dialog();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* text1 = e.control<QLineEdit>("Text1");
+        QTest::mouseClick(text1, Qt::LeftButton);
+        QCOMPARE(d.focusWidget(), text1);
+        text1->selectAll();
+        for (Qt::Key k : {Qt::Key_1, Qt::Key_0, Qt::Key_0})
+            QTest::keyClick(d.windowHandle(), k);
+        QCOMPARE(text1->text(), QStringLiteral("100"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | [00:02:00]い | [00:03:00]う | ↓"));
+        QTest::keyClick(d.windowHandle(), Qt::Key_Return);
+        QCOMPARE(e.shiftText(), QStringLiteral("100"));
+        QCOMPARE(e.row(3), QStringLiteral("[00:02:10]"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:10]あ | [00:02:10]い | [00:03:10]う | ↓"));
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        // The spin goes on from the typed value.
+        // A spin click gives the keyboard back to the cells.
+        e.spin("VScroll2", true);
+        QCOMPARE(e.shiftText(), QStringLiteral("110"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:11]あ | [00:02:11]い | [00:03:11]う | ↓"));
+        QTRY_COMPARE(QApplication::activeWindow(), e.window);
+
+        e.scope(1);
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* seconds = e.control<QLineEdit>("adj7");
+        QTest::mouseClick(seconds, Qt::LeftButton);
+        QCOMPARE(d.focusWidget(), seconds);
+        for (Qt::Key k : {Qt::Key_4, Qt::Key_2, Qt::Key_Return})
+            QTest::keyClick(d.windowHandle(), k);
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:11]あ | [00:42:11]い | [00:03:11]う | ↓"));
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QVERIFY(d.isVisible());
+        e.spin("VScroll1", true);
+        QTRY_COMPARE(QApplication::activeWindow(), e.window);
+        // The unit is the box typed into.
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:11]あ | [00:43:11]い | [00:03:11]う | ↓"));
     }
 
     void movingToAnotherCellTakesANewBaseOrDisables() {
@@ -282,7 +419,6 @@ private slots:
         QVERIFY(button->isChecked());
         const Qt::WindowFlags flags = e.dialog().windowFlags();
         QVERIFY(flags.testFlag(Qt::Tool));
-        QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(e.dialog().windowTitle(), QStringLiteral("タイムタグ調整"));
         menu->trigger();
         QVERIFY(!e.tags->adjustDialogVisible());

@@ -3,6 +3,8 @@
 
 #include "common/editorfixture.h"
 #include "ui/fonts.h"
+#include "common/testfiles.h"
+#include "common/testmedia.h"
 #include "files/autosave.h"
 
 #include <QDir>
@@ -123,6 +125,32 @@ private slots:
         QCOMPARE(e.prompts.boxes.size(), 1);
         QCOMPARE(e.files->documentText(), QStringLiteral("い\r\n"));
         QVERIFY(copiesIn(folder.path()).isEmpty());
+    }
+
+    // Restored work stays: the lyrics named on the command line are not opened over it, and the
+    // media named there opens without its companion lyrics.
+    void commandLineAfterARestoreOpensOnlyItsMedia() {
+        QTemporaryDir folder;
+        {
+            Editor crashed(folder.path());
+            crashed.type(QStringLiteral("あ"));
+            QTRY_VERIFY(QFile::exists(crashed.autosave->copyPath()));
+            QFile::copy(crashed.autosave->copyPath(),
+                        folder.filePath(QStringLiteral("1-1.recovery")));
+        }
+        Editor e(folder.path());
+        e.settings.AutoLoad = 1;
+        const QString song = test::makeTone(QDir(e.dir.path()), "song.wav", 1);
+        const QString lyrics = e.path(QStringLiteral("song.kra"));
+        test::writeAll(lyrics, "[00:00:10]x");
+        e.prompts.answers = {PromptAnswer::Yes};
+        QVERIFY(e.autosave->offerRecovery());
+        e.context->openCommandLine({lyrics, song}, true);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.files->documentText(), QStringLiteral("あ\r\n"));
+        QVERIFY(e.doc.state.Modified);
+        QCOMPARE(e.playback->mediaPath(), song);
+        QCOMPARE(e.doc.state.LyricsPath, QString());
     }
 
     void copyExistsOnlyWhileThereAreUnsavedChanges() {

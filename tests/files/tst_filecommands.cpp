@@ -84,7 +84,7 @@ private slots:
         e.window->textBox()->setPlainText(QStringLiteral("あ"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::Yes};
-        e.prompts.fileNames = {QString(), e.path("other.kra")}; // cancel the save-as, then open
+        e.prompts.fileNames = {e.path("first.kra"), e.path("other.kra")}; // save as, then open
         e.files->openLyrics();
         QCOMPARE(e.prompts.boxes[0].text, kChanged); // untitled: the text starts with "は"
         QCOMPARE(e.prompts.dialogs.size(), 2);
@@ -92,12 +92,50 @@ private slots:
         QCOMPARE(e.prompts.dialogs[0].start, QStringLiteral("無題.kra"));
         QVERIFY(e.prompts.dialogs[0].askBeforeReplacing);
         QVERIFY(!e.prompts.dialogs[1].save);
-        QCOMPARE(e.prompts.dialogs[1].start, QStringLiteral("*.kra;*.lrc;*.txt"));
+        // Saved, the document has a folder: the open dialog starts there.
+        QCOMPARE(e.prompts.dialogs[1].start, e.path("*.kra;*.lrc;*.txt"));
         QCOMPARE(e.prompts.dialogs[1].filter,
                  QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*"));
+        QCOMPARE(readAll(e.path("first.kra")), cp932(QStringLiteral("あ\r\n")));
         QCOMPARE(e.window->textBox()->text(), QStringLiteral("う"));
         QVERIFY(!e.doc.state.Modified);
         QCOMPARE(e.doc.state.LyricsPath, e.path("other.kra"));
+    }
+
+    // "Yes, save" and then no name given: every way of replacing the document leaves it as it
+    // was, with its history.
+    void cancelledSaveAsKeepsTheDocument_data() {
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"open", "drop", "command line", "new", "open with encoding"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void cancelledSaveAsKeepsTheDocument() {
+        QFETCH(QString, how);
+        Editor e;
+        writeAll(e.path("other.kra"), cp932(QStringLiteral("う")));
+        e.load(QStringLiteral("[00:01:00]あ"));
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Delete); // one undoable change
+        QVERIFY(e.doc.state.Modified);
+        const QString before = e.cells();
+        e.prompts.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
+        e.prompts.fileNames = {QString(), e.path("other.kra")};
+        if (how == u"open")
+            e.files->openLyrics();
+        else if (how == u"drop")
+            e.files->DragDoropOpenFile(e.path("other.kra"));
+        else if (how == u"command line")
+            e.context->openCommandLine({e.path("other.kra")});
+        else if (how == u"new")
+            e.files->newDocument();
+        else
+            e.window->action("mnuTextOpenAs")->trigger();
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.dialogs.size(), 1);
+        QVERIFY(e.prompts.dialogs[0].save);
+        QCOMPARE(e.cells(), before);
+        QVERIFY(e.doc.state.Modified);
+        QVERIFY(e.context->edits.canUndo());
+        QCOMPARE(e.doc.state.LyricsPath, QString());
     }
 
     void savedBytesFromEachView_data() {
@@ -182,20 +220,28 @@ private slots:
         QCOMPARE(e.prompts.dialogs.last().start, QStringLiteral("/music/"));
     }
 
-    void closeAnsweredYesSavesAndStaysOpen() {
+    // The user asked to quit: saved, the window closes; not saved, it stays with the work.
+    void closeAnsweredYesSavesAndQuits() {
         Editor e;
         e.open(QStringLiteral("あ"));
         e.views->selectView(ViewMode::Text);
         e.window->textBox()->setPlainText(QStringLiteral("い"));
         e.doc.state.Modified = true;
         e.prompts.answers = {PromptAnswer::Yes};
-        QVERIFY(!e.window->close());
-        QVERIFY(e.window->isVisible());
+        QVERIFY(e.window->close());
+        QVERIFY(!e.window->isVisible());
         QCOMPARE(readAll(e.path("song.kra")), cp932(QStringLiteral("い\r\n")));
         QVERIFY(!e.doc.state.Modified);
-        QVERIFY(e.window->close()); // the second close asks nothing
         QCOMPARE(e.prompts.boxes.size(), 1);
-        QVERIFY(!e.window->isVisible());
+
+        Editor untitled;
+        untitled.load(QStringLiteral("あ"));
+        untitled.doc.state.Modified = true;
+        untitled.prompts.answers = {PromptAnswer::Yes};
+        untitled.prompts.fileNames = {QString()}; // the name dialog cancelled
+        QVERIFY(!untitled.window->close());
+        QVERIFY(untitled.window->isVisible());
+        QVERIFY(untitled.doc.state.Modified);
     }
 
     void quitAsksLikeTheCloseBox() {
@@ -310,10 +356,13 @@ private slots:
         QVERIFY(e.files->openLyricsFile(e.path("song.kra")));
         QCOMPARE(e.cells(), QStringLiteral("あ | い | ↓"));
 
-        e.prompts.answers = {PromptAnswer::Yes};
+        e.prompts.picks = {0};
         e.prompts.fileNames = {e.path("song.kra")};
         e.window->action("mnuTextOpenAs")->trigger();
         QCOMPARE(e.prompts.boxes.last().title, QStringLiteral("文字コードを指定して開く"));
+        QCOMPARE(e.prompts.boxes.last().text, QStringLiteral("どの文字コードとして開きますか？"));
+        QCOMPARE(e.prompts.boxes.last().choices,
+                 (QStringList{QStringLiteral("Shift-JIS(コードページ932)"), QStringLiteral("UTF-8")}));
         QCOMPARE(e.prompts.dialogs.last().start, e.path("song.kra"));
         const QString asCp932 = DecodeCp932(bytes).text;
         QCOMPARE(e.doc.encoding, TextEncoding::Cp932);
@@ -323,7 +372,7 @@ private slots:
         QCOMPARE(e.doc.encoding, TextEncoding::Utf8Bom);
         QCOMPARE(ReadTextFile(e.path("song.kra")).decoded.text, asCp932 + QStringLiteral("\r\n"));
 
-        e.prompts.answers = {PromptAnswer::No};
+        e.prompts.picks = {1};
         e.prompts.fileNames = {e.path("song.kra")};
         e.window->action("mnuTextOpenAs")->trigger();
         QCOMPARE(e.doc.encoding, TextEncoding::Utf8Bom);

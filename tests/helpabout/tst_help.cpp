@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace utamark;
@@ -107,9 +108,43 @@ private slots:
         HelpViewer noBrowser(prompts, dir.path(), pages.path(), browser.opener());
         QVERIFY(!noBrowser.ShowHelp(QStringLiteral("start.htm"), true));
         QCOMPARE(prompts.boxes.size(), 2);
-        QCOMPARE(
-            prompts.boxes[1].text,
-            QStringLiteral("ヘルプを表示できませんでした。\nブラウザを起動できませんでした。"));
+        QCOMPARE(prompts.boxes[1].text,
+                 QStringLiteral("ヘルプを表示できませんでした。\nブラウザを起動できませんでした。\n"
+                                "次のファイルをブラウザで開いてください：\n") +
+                     dir.filePath("help.htm"));
+    }
+
+    // A browser that starts and gives up (as one run as root does) is told, with its reason and
+    // the file to open by hand; one that shows the page says nothing.
+    void browserThatGivesUpIsToldWithItsReason() {
+        QTemporaryDir bin;
+        const QString fake = bin.filePath(QStringLiteral("xdg-open"));
+        writeAll(fake, "#!/bin/sh\n"
+                       "[ -e \"$(dirname \"$0\")/works\" ] && exit 0\n"
+                       "echo 'starting' >&2\n"
+                       "echo 'Running as root without --no-sandbox is not supported.' >&2\n"
+                       "exit 1\n");
+        QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        ScriptedPrompts prompts;
+        QTemporaryDir dir;
+        QTemporaryDir pages;
+        {
+            HelpViewer viewer(prompts, dir.path(), pages.path(), HelpViewer::defaultOpener());
+            QVERIFY(viewer.ShowHelp(QStringLiteral("start.htm"), true));
+            QTRY_COMPARE(prompts.boxes.size(), 1);
+            QCOMPARE(prompts.boxes[0].text,
+                     QStringLiteral("ヘルプを表示できませんでした。\nブラウザが終了しました："
+                                    "Running as root without --no-sandbox is not supported.\n"
+                                    "次のファイルをブラウザで開いてください：\n") +
+                         dir.filePath("help.htm"));
+            writeAll(bin.filePath(QStringLiteral("works")), "");
+            QVERIFY(viewer.ShowHelp(QStringLiteral("start.htm"), true));
+            QTest::qWait(500);
+            QCOMPARE(prompts.boxes.size(), 1);
+        }
+        qputenv("PATH", path);
     }
 
     void editorOpensThePageOfTheViewAndLeavesTheStartPageAtExit() {
@@ -124,7 +159,10 @@ private slots:
         f->views->selectView(ViewMode::Text);
         f->window->action("Toolbar1Button13")->trigger();
         QCOMPARE(page(), QStringLiteral("main02.htm"));
-        f->window->action("mnuCateg")->trigger();
+        // F1, shown beside the contents item, opens them.
+        QCOMPARE(f->window->action("mnuCateg")->shortcut(), QKeySequence(Qt::Key_F1));
+        QApplication::setActiveWindow(f->window);
+        QTest::keyClick(f->window->windowHandle(), Qt::Key_F1);
         QCOMPARE(page(), QStringLiteral("start.htm"));
         QCOMPARE(browser.urls.size(), 3);
 

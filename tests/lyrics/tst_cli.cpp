@@ -84,23 +84,24 @@ private slots:
         QTest::addColumn<QByteArray>("in");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<int>("clamped"); // tags held at an end of the range: exit 1, said on stderr
         // "あ" and "い" in code page 932; the file is written back in it, lines ended by CR LF.
         const QByteArray doc = "[00:01:00]\x82\xa0[00:02:00]\n\x82\xa2\n[00:00:20]b[00:03:00]";
         QTest::newRow("every tag, clamped at zero")
             << doc << QStringList{"--ms", "-500"}
-            << QByteArray("[00:00:50]\x82\xa0[00:01:50]\r\n\x82\xa2\r\n[00:00:00]b[00:02:50]\r\n");
+            << QByteArray("[00:00:50]\x82\xa0[00:01:50]\r\n\x82\xa2\r\n[00:00:00]b[00:02:50]\r\n") << 1;
         QTest::newRow("line 1 with its line end")
             << doc << QStringList{"--ms", "1000"}
-            << QByteArray("[00:02:00]\x82\xa0[00:03:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n");
+            << QByteArray("[00:02:00]\x82\xa0[00:03:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n") << 0;
         QTest::newRow("the last line, options in any order")
             << doc << QStringList{"--line", "3", "--ms", "+30"}
-            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:23]b[00:03:03]\r\n");
+            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:23]b[00:03:03]\r\n") << 0;
         QTest::newRow("an untagged line stays untagged")
             << doc << QStringList{"--ms", "990", "--line", "2"}
-            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n");
+            << QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n\x82\xa2\r\n[00:00:20]b[00:03:00]\r\n") << 0;
         QTest::newRow("UTF-8 stays UTF-8, clamped at the top")
             << QByteArray("\xef\xbb\xbf[99:59:90]\xe3\x81\x82") << QStringList{"--ms", "1000"}
-            << QByteArray("\xef\xbb\xbf[99:59:99]\xe3\x81\x82\r\n");
+            << QByteArray("\xef\xbb\xbf[99:59:99]\xe3\x81\x82\r\n") << 1;
     }
     void shiftWritesTheDocumentMoved() {
         QFETCH(QByteArray, in);
@@ -111,8 +112,16 @@ private slots:
         QTemporaryDir dir;
         const QString target = dir.filePath("out.kra");
         const Run r = cli(QStringList{"shift", writeFile(dir, "in.kra", in), target} + options);
-        QCOMPARE(r.err, QString());
-        QCOMPARE(r.code, 0);
+        QFETCH(int, clamped);
+        if (clamped == 0) {
+            QCOMPARE(r.err, QString());
+            QCOMPARE(r.code, 0);
+        } else {
+            QCOMPARE(r.err, target + QStringLiteral(": written; %1 tag was clamped at [00:00:00] "
+                                                    "or [99:59:99]\n")
+                                         .arg(clamped));
+            QCOMPARE(r.code, 1);
+        }
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), out);

@@ -56,15 +56,16 @@ private slots:
         QVERIFY(!s.edits.isModified());
     }
 
-    void removalQuestionsAreWordedAsAlways() {
+    // Removal can be undone: the question says so, and how.
+    void removalQuestionsSayHowToUndo() {
         QCOMPARE(RemovalQuestionFor(TagRemoval::All).text,
-                 QStringLiteral("すべてのタイムタグの除去すると元に戻せません。すべてのタイムタグの"
-                                "除去を除去しますか？"));
+                 QStringLiteral("すべてのタイムタグを除去しますか？\n"
+                                "除去は「元に戻す」(Ctrl+Z) で取り消せます。"));
         QCOMPARE(RemovalQuestionFor(TagRemoval::All).title,
                  QStringLiteral("すべてのタイムタグを除去"));
         QCOMPARE(RemovalQuestionFor(TagRemoval::Inner).text,
-                 QStringLiteral("行頭タイムタグタグを残して他を除去すると元に戻せません。他のタイム"
-                                "タグを除去しますか？"));
+                 QStringLiteral("行頭のタイムタグを残して、他のタイムタグを除去しますか？\n"
+                                "除去は「元に戻す」(Ctrl+Z) で取り消せます。"));
         QCOMPARE(RemovalQuestionFor(TagRemoval::Inner).title,
                  QStringLiteral("行頭タイムタグを残して他を除去"));
     }

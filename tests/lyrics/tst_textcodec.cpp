@@ -198,6 +198,29 @@ private slots:
         QVERIFY(EncodeText(u"a😀", TextEncoding::Utf8).complete());
     }
 
+    // Characters with several codes are written as Windows (and ICU, and glibc) write them: the
+    // IBM code rather than the NEC-selected one, the JIS or NEC code before both. The widened ' and
+    // " of the default symbol list are the ones every lyric meets.
+    void duplicatesAreWrittenAsWindowsWritesThem_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("＇ U+FF07") << QStringLiteral("\uFF07") << QByteArray("\xFA\x56");
+        QTest::newRow("＂ U+FF02") << QStringLiteral("\uFF02") << QByteArray("\xFA\x57");
+        QTest::newRow("ⅰ U+2170") << QStringLiteral("\u2170") << QByteArray("\xFA\x40");
+        QTest::newRow("纊 U+7E8A") << QStringLiteral("\u7E8A") << QByteArray("\xFA\x5C");
+        QTest::newRow("Ⅰ U+2160, NEC row 13") << QStringLiteral("\u2160") << QByteArray("\x87\x54");
+        QTest::newRow("∵ U+2235, JIS") << QStringLiteral("\u2235") << QByteArray("\x81\xE6");
+        QTest::newRow("￢ U+FFE2, JIS") << QStringLiteral("\uFFE2") << QByteArray("\x81\xCA");
+    }
+    void duplicatesAreWrittenAsWindowsWritesThem() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(EncodeCp932(text, Cp932Mapping::Exact).bytes, bytes);
+        QCOMPARE(EncodeText(text, TextEncoding::Cp932).bytes, bytes);
+        // The NEC-selected code still reads as the same character.
+        QCOMPARE(DecodeCp932(QByteArray("\xEE\xFB")).text, QStringLiteral("\uFF07"));
+    }
+
     void roundTripsEveryCodePage932Character() {
         QByteArray all;
         for (int b = 0x20; b < 0x7f; ++b)

@@ -235,6 +235,54 @@ private slots:
                                 "さ | し | す | せ | そ | ↓ | ↓"));
     }
 
+    // The reader widens the symbols of the list: OK with another list reads the cells again, so
+    // that they, the tag check and its marking agree with what a file would read as.
+    void okReadsTheCellsAgainWhenTheSymbolsToWidenChange() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]Yeah![00:02:00]あ[00:01:50]い"));
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]Yeah | ！ | [00:02:00]あ | [00:01:50]い | ↓"));
+        e.views->goToCellAndPlace(3);
+        e.withDialog([](SettingsDialog* d) {
+            auto* symbols = child<QLineEdit>(d, "Text7");
+            symbols->setText(symbols->text().remove(u'!'));
+            click(d, "Command3");
+        });
+        QCOMPARE(e.cells(), QStringLiteral("[00:01:00]Yeah! | [00:02:00]あ | [00:01:50]い | ↓"));
+        QCOMPARE(e.doc.state.CursorIndex, 3);
+        QVERIFY(!e.context->edits.isModified());
+        e.window->action("mnuTagChk")->trigger();
+        QCOMPARE(e.prompts.boxes.last().text,
+                 QStringLiteral("1 行目、ブロック 3のタイムタグが直前のタグよりも値が小さいです。"));
+        QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].Caption, QStringLiteral("い"));
+        QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].BackColor, e.settings.ErrorTagColor);
+    }
+
+    // The cell font's size and the input correction take typed digits as well as their spins.
+    void sizeAndCorrectionTakeTypedNumbers() {
+        Editor e;
+        e.withDialog([](SettingsDialog* d) {
+            auto* size = child<QLineEdit>(d, "Text3");
+            QTest::keyClick(size, Qt::Key_End);
+            QTest::keyClick(size, Qt::Key_Backspace);
+            QTest::keyClick(size, Qt::Key_Backspace);
+            QTest::keyClicks(size, QStringLiteral("20"));
+            QCOMPARE(size->text(), QStringLiteral("20"));
+            QCOMPARE(child<QScrollBar>(d, "VScroll3")->value(), 22);
+            auto* correction = child<QLineEdit>(d, "Text9");
+            correction->selectAll();
+            QTest::keyClicks(correction, QStringLiteral("-3x0"));
+            QCOMPARE(correction->text(), QStringLiteral("-30"));
+            // Out of range: the spin keeps its value and the box shows it again when left.
+            size->selectAll();
+            QTest::keyClicks(size, QStringLiteral("99"));
+            emit size->editingFinished();
+            QCOMPARE(size->text(), QStringLiteral("20"));
+            click(d, "Command3");
+        });
+        QCOMPARE(e.settings.EditFontSize, 20);
+        QCOMPARE(e.settings.InputCorrection, -30);
+    }
+
     void inTheTextViewOkChangesTheFontAndLeavesTheCells() {
         Editor e;
         e.views->selectView(ViewMode::Text);
