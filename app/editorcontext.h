@@ -24,6 +24,8 @@
 namespace utamark {
 
 class Autosave;
+class CellStatus;
+class NudgeCommands;
 class FileCommands;
 class HelpCommands;
 class KaraokePreview;
@@ -84,6 +86,8 @@ public:
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
     TimingCommands& timing() { return *timing_; }
+    NudgeCommands& nudge() { return *nudge_; }
+    CellStatus& cellStatus() { return *status_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
 
@@ -104,6 +108,8 @@ private:
     FileCommands* files_ = nullptr;
     TagTools* tags_ = nullptr;
     TimingCommands* timing_ = nullptr;
+    NudgeCommands* nudge_ = nullptr;
+    CellStatus* status_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;
