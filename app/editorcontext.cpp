@@ -2,8 +2,8 @@
 
 #include "editor/cellstatus.h"
 #include "editor/karaokepreview.h"
-#include "editor/nudgecommands.h"
 #include "editor/mainwindow.h"
+#include "editor/nudgecommands.h"
 #include "helpabout/helpcommands.h"
 #include "settingsui/latencydialog.h"
 #include "settingsui/settingscommands.h"

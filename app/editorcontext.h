@@ -25,10 +25,10 @@ namespace utamark {
 
 class Autosave;
 class CellStatus;
-class NudgeCommands;
 class FileCommands;
 class HelpCommands;
 class KaraokePreview;
+class NudgeCommands;
 class MainWindow;
 class PlaybackController;
 class Prompts;

@@ -3,10 +3,10 @@
 #include "ui/colors.h"
 #include "ui/fonts.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QToolTip>
 #include <QWheelEvent>

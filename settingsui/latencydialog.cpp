@@ -8,13 +8,13 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,6 +27,8 @@ QString signedMs(double ms) {
     const long rounded = std::lround(ms);
     return (rounded > 0 ? QStringLiteral("+%1") : QStringLiteral("%1")).arg(rounded);
 }
+
+} // namespace
 
 // A lamp that lights as each click sounds: the user sees the beat the presses are measured
 // against, and that the test is running at all when the sound is low.
@@ -56,8 +58,6 @@ protected:
 private:
     bool lit_ = false;
 };
-
-} // namespace
 
 LatencyDialog::LatencyDialog(EditorParts& parts, MediaPlayer::Output output, QWidget* parent)
     : QDialog(parent), parts_(parts), output_(output) {
@@ -112,7 +112,7 @@ LatencyDialog::~LatencyDialog() = default;
 bool LatencyDialog::start() {
     calibration_.clear();
     position_ = -1;
-    static_cast<BeatMark*>(beat_)->setLit(false);
+    beat_->setLit(false);
     showResult();
     const QString path = trackDir_.filePath(QStringLiteral("clicks.wav"));
     QFile file(path);
@@ -150,11 +150,11 @@ bool LatencyDialog::applyCorrection() {
 
 void LatencyDialog::showPosition(double seconds) {
     position_ = seconds;
-    static_cast<BeatMark*>(beat_)->setLit(calibration_.flashing(seconds));
+    beat_->setLit(calibration_.flashing(seconds));
     progress_->setText(progressText());
 }
 
-bool LatencyDialog::beatLit() const { return static_cast<const BeatMark*>(beat_)->lit(); }
+bool LatencyDialog::beatLit() const { return beat_->lit(); }
 
 QString LatencyDialog::progressText() const {
     const int played = position_ < 0 ? 0 : calibration_.clicksPlayed(position_);

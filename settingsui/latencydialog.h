@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace utamark {
 
+class BeatMark;
 class CommandTable;
 class PlaybackController;
 
@@ -59,7 +60,7 @@ private:
     std::unique_ptr<MediaPlayer> player_;
     QLabel* result_;
     QLabel* progress_;
-    QWidget* beat_;
+    BeatMark* beat_;
     double position_ = -1; // of the last report; none before the track plays
     QPushButton* start_;
     QPushButton* apply_;

@@ -7,10 +7,10 @@
 
 namespace utamark {
 
-class HelpViewer;
-class PlaybackController;
 class CommandTable;
+class HelpViewer;
 class MainWindow;
+class PlaybackController;
 
 // Stores `settings` as the window's settings, writes the settings file (a box names the file and
 // the reason when it cannot be written; the values still apply for this run) and applies fonts,
