@@ -1,7 +1,9 @@
 #include "app/editorcontext.h"
 
+#include "editor/cellstatus.h"
 #include "editor/karaokepreview.h"
 #include "editor/mainwindow.h"
+#include "editor/nudgecommands.h"
 #include "helpabout/helpcommands.h"
 #include "settingsui/latencydialog.h"
 #include "settingsui/settingscommands.h"
@@ -55,6 +57,8 @@ void EditorContext::buildWindow(const Options& options) {
     files_ = new FileCommands(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
     timing_ = new TimingCommands(*parts_, *playback_);
+    nudge_ = new NudgeCommands(*parts_, *playback_);
+    status_ = new CellStatus(*window_, *views_, edits);
 }
 
 void EditorContext::registerCommands() {
@@ -63,6 +67,7 @@ void EditorContext::registerCommands() {
     files_->registerCommands(commands);
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
+    nudge_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that
@@ -120,7 +125,7 @@ HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
                                                    const QString& helpFolder) {
     HelpCommands* help = installHelp(*parts_, std::move(opener), helpFolder);
     help->registerCommands(commands);
-    RegisterSettingsCommand(commands, *parts_, help->viewer());
+    RegisterSettingsCommand(commands, *parts_, help->viewer(), *playback_);
     RegisterLatencyCommand(commands, *parts_, *playback_);
     static const std::pair<const char*, const char*> bindings[] = {
         {"mnuCateg", "mnuCateg"}, {"Toolbar1Button13", "helpForView"},

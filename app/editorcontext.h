@@ -24,9 +24,11 @@
 namespace utamark {
 
 class Autosave;
+class CellStatus;
 class FileCommands;
 class HelpCommands;
 class KaraokePreview;
+class NudgeCommands;
 class MainWindow;
 class PlaybackController;
 class Prompts;
@@ -86,6 +88,8 @@ public:
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
     TimingCommands& timing() { return *timing_; }
+    NudgeCommands& nudge() { return *nudge_; }
+    CellStatus& cellStatus() { return *status_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
 
@@ -106,6 +110,8 @@ private:
     FileCommands* files_ = nullptr;
     TagTools* tags_ = nullptr;
     TimingCommands* timing_ = nullptr;
+    NudgeCommands* nudge_ = nullptr;
+    CellStatus* status_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;

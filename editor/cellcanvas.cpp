@@ -3,10 +3,12 @@
 #include "ui/colors.h"
 #include "ui/fonts.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace utamark {
@@ -108,6 +110,26 @@ int CellCanvas::cellAt(QPoint point) const {
     return 0;
 }
 
+QString CellCanvas::toolTipAt(QPoint point) const {
+    const int cell = cellAt(point);
+    return cell ? doc_.obj[std::size_t(cell)].ToolTipText : QString();
+}
+
+bool CellCanvas::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // The cells are records, not widgets with tool tips of their own: the canvas shows the tag
+    // of the cell under the pointer, for as long as the pointer stays on that cell.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int cell = cellAt(help->pos());
+    const QString tag = cell ? doc_.obj[std::size_t(cell)].ToolTipText : QString();
+    if (tag.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tag, this, cellRect(cell));
+    return true;
+}
+
 void CellCanvas::setLook(const CellLook* look) {
     look_ = look;
     update();
@@ -139,6 +161,7 @@ void CellCanvas::PlaceCursor() {
     const QRect r = cellRect(doc_.state.CursorIndex);
     if (r.isValid())
         cursor_->setGeometry(r);
+    emit cursorPlaced();
 }
 
 void CellCanvas::paintEvent(QPaintEvent* event) {

@@ -52,6 +52,8 @@ public:
     QRect cellRect(int index) const;
     // The cell under a point of the canvas, or 0.
     int cellAt(QPoint point) const;
+    // What hovering there shows: the tag of the cell under the point ("" for none).
+    QString toolTipAt(QPoint point) const;
     void setBackColor(const QColor& color);
     CursorFrame* cursorFrame() const { return cursor_; }
     // Another look for the cells, or none for the standard view's; the look outlives its use.
@@ -68,8 +70,11 @@ signals:
     void keyDown(int key, bool autoRepeat);
     // One wheel step; towardUser is a turn towards the user.
     void wheelStep(bool towardUser);
+    // The cursor frame was put on the current cell (after every move of it).
+    void cursorPlaced();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolBar>
@@ -78,8 +79,11 @@ MainWindow::MainWindow(Settings& settings, LyricsDocument& doc, DocumentEditor& 
     buildMenus();
     buildToolBar();
     buildCentralArea();
+    // Made here so that the default size below leaves the views the room they had without it.
+    statusBar()->setSizeGripEnabled(false);
     // The client area the window has when the settings do not size it.
-    resize(1005, 434 + menuBar()->sizeHint().height() + toolbar1_->sizeHint().height());
+    resize(1005, 434 + menuBar()->sizeHint().height() + toolbar1_->sizeHint().height() +
+                     statusBar()->sizeHint().height());
     setMinimumSize(minimumOuterSize());
 }
 

@@ -14,6 +14,7 @@
 #include "lyrics/timetag.h"
 #include "player/transportpanel.h"
 #include "player/videowindow.h"
+#include "settings/timingstate.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
     : QObject(&parts.window), parts_(parts), window_(parts.window), output_(output),
       video_(std::make_unique<VideoWindow>(&parts.window)),
       keys_(std::make_unique<TagKeys>(parts.edits)),
-      videoToggle_(parts.window.action("Toolbar1Button10")) {
+      videoToggle_(parts.window.action("Toolbar1Button10")), tagSkip_(LoadTagSkip()) {
     makePlayer();
     TransportPanel& p = panel();
     connect(&p, &TransportPanel::playClicked, this, &PlaybackController::play);
@@ -198,6 +199,7 @@ void PlaybackController::onCellKey(int qtKey, bool autoRepeat) {
         showPosition(player_->CurrentPosition());
     const int line = parts_.doc.state.CurrentLine;
     keys_->inputCorrection = parts_.settings.InputCorrection;
+    keys_->skip = tagSkip_;
     keys_->HandleTagKey(key);
     afterTagKey(line);
 }

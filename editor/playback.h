@@ -3,6 +3,7 @@
 // the transport commands, the position display, and the tag keys and wheel of the cell view.
 
 #include "editor/editorparts.h"
+#include "lyrics/tagskip.h"
 #include "player/mediaplayer.h"
 
 #include <QObject>
@@ -55,6 +56,10 @@ public:
 
     // Moves the player to a tag's time; an empty tag moves nothing.
     void SeekToTag(const QString& tag);
+
+    // The cells Space and Enter pass without a tag (the user's timing state at start).
+    TagSkip tagSkip() const { return tagSkip_; }
+    void setTagSkip(TagSkip skip) { tagSkip_ = skip; }
     // The focus goes where the keys of the active view are received.
     void returnFocusToView();
 
@@ -90,6 +95,7 @@ private:
     std::unique_ptr<TagKeys> keys_;
     QAction* videoToggle_; // "動画表示"
     QString mediaPath_;
+    TagSkip tagSkip_;
 };
 
 } // namespace utamark

@@ -7,6 +7,7 @@
 #include "lyrics/document.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
+#include "settings/timingstate.h"
 #include "ui/prompts.h"
 
 #include <QAction>
@@ -15,7 +16,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -25,11 +25,7 @@ namespace utamark {
 namespace {
 
 // What the user may tune beyond utamark.ini lives beside the program's other state.
-QSettings timingState() {
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                         QStringLiteral("/timing.ini"),
-                     QSettings::IniFormat);
-}
+QSettings timingState() { return QSettings(TimingStatePath(), QSettings::IniFormat); }
 
 // Redrawing the current time is nearly all a report costs (0.3-0.7 ms of CPU each, most of it
 // the window system's per-frame work); at 25 a second the time still runs smoothly to the eye.
@@ -143,6 +139,7 @@ void TimingCommands::stopLoop() {
 
 void TimingCommands::syncLoopAction() {
     loopAction_->setChecked(looping());
+    playback_.panel().setLooping(looping());
 }
 
 void TimingCommands::onPosition(double seconds) {

@@ -52,6 +52,7 @@ void DocumentEditor::endStep() {
         return;
     open_.newCursor = doc_.state.CursorIndex;
     open_.newLine = doc_.state.CurrentLine;
+    joinOpen_ = open_.joinKind != 0;
     steps_.push_back(open_);
     position_ = steps_.size();
     savedPendingText_.clear();
@@ -84,6 +85,55 @@ void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColo
         endStep();
 }
 
+bool DocumentEditor::joinsLastStep(int index, int kind) const {
+    if (!joinOpen_ || depth_ > 0 || steps_.empty() || position_ != steps_.size())
+        return false;
+    const Step& last = steps_.back();
+    return last.joinKind == kind && last.changeCount == 1 &&
+           changes_[last.firstChange].cell == index && last.newCursor == doc_.state.CursorIndex &&
+           last.newLine == doc_.state.CurrentLine &&
+           savedPosition_ != std::ptrdiff_t(position_);
+}
+
+void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t backColor,
+                                   int kind) {
+    Q_ASSERT(kind != 0);
+    if (index < 1 || index > doc_.state.LastCell)
+        return;
+    Cell& cell = doc_.obj[std::size_t(index)];
+    if (cell.ToolTipText == tag && cell.BackColor == backColor)
+        return;
+    if (depth_ > 0) {
+        // Inside a step of its own caller's, the change is part of that step.
+        setTag(index, tag, backColor);
+        return;
+    }
+    if (!joinsLastStep(index, kind)) {
+        beginStep();
+        open_.joinKind = kind;
+        setTag(index, tag, backColor);
+        endStep();
+        return;
+    }
+    // The last step's one change now ends where this one does; the step is the last in the
+    // history, so its change is the last of changes_.
+    CellChange& change = changes_[steps_.back().firstChange];
+    change.newTag = encodeTag(tag);
+    change.newColor = backColor;
+    cell.ToolTipText = tag;
+    cell.BackColor = backColor;
+    if (change.newTag == change.oldTag && change.newColor == change.oldColor) {
+        changes_.pop_back();
+        steps_.pop_back();
+        position_ = steps_.size();
+        joinOpen_ = false;
+        emit historyChanged();
+    }
+    savedPendingText_.clear();
+    emit cellsChanged(index, index);
+    updateModified();
+}
+
 void DocumentEditor::setCellColor(int index, std::int32_t backColor) {
     if (index < 1 || index > doc_.state.LastCell)
         return;
@@ -112,6 +162,7 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
         step.newLine = doc_.state.CurrentLine;
         texts_.push_back(TextChange{std::move(before), text});
         steps_.push_back(step);
+        joinOpen_ = false;
         position_ = steps_.size();
         // The text view's text was what the last save wrote: the document now matches the file.
         if (wasSavedText)
@@ -133,12 +184,14 @@ void DocumentEditor::documentLoaded() {
     savedPendingText_.clear();
     pending_ = false;
     depth_ = 0;
+    joinOpen_ = false;
     emit documentReset();
     emit historyChanged();
     updateModified();
 }
 
 void DocumentEditor::markSaved(const QString& pendingText) {
+    joinOpen_ = false;
     savedPosition_ = std::ptrdiff_t(position_);
     savedPendingText_ = pending_ ? pendingText : QString();
     pending_ = false;
@@ -220,6 +273,7 @@ void DocumentEditor::undo() {
     if (!canUndo() || depth_ > 0)
         return;
     --position_;
+    joinOpen_ = false;
     apply(steps_[position_], false);
     savedPendingText_.clear();
     emit cursorMoved();
@@ -230,6 +284,7 @@ void DocumentEditor::undo() {
 void DocumentEditor::redo() {
     if (!canRedo() || depth_ > 0)
         return;
+    joinOpen_ = false;
     apply(steps_[position_], true);
     ++position_;
     savedPendingText_.clear();

@@ -38,6 +38,12 @@ public:
     // Sets a cell's tag ("" for none) and colour. Outside a step it is a step of its own.
     void setTag(int index, const QString& tag, std::int32_t backColor);
 
+    // Sets a cell's tag as a step of `kind` (any number but 0) that the next such step on the
+    // same cell joins, when nothing else happened in between: no other change, undo, redo, save
+    // or load, and the cell still current. A run of presses (a tag nudged again and again) is
+    // then one undo step; a run that comes back to where it began leaves no step at all.
+    void setTagJoining(int index, const QString& tag, std::int32_t backColor, int kind);
+
     // Colours a cell to show something about it (the tag check's finding). The colour is no
     // change of the document: no undo step, `Modified` stays; the next rebuild of the cells
     // drops it.
@@ -101,6 +107,7 @@ private:
         std::int32_t oldLine;
         std::int32_t newCursor;
         std::int32_t newLine;
+        std::int32_t joinKind = 0; // setTagJoining's kind, 0 for every other step
     };
     struct TextChange {
         QString before;
@@ -113,6 +120,7 @@ private:
     void truncateRedo();
     void restoreCursor(int cursor, int line);
     void updateModified();
+    bool joinsLastStep(int index, int kind) const;
 
     LyricsDocument& doc_;
     std::vector<Step> steps_;
@@ -126,6 +134,8 @@ private:
     bool pending_ = false;
     QString savedPendingText_;
     bool lastModified_ = false;
+    // The newest step may still be joined: set by setTagJoining, cleared by everything else.
+    bool joinOpen_ = false;
 
     int depth_ = 0;
     Step open_{};

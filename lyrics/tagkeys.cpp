@@ -47,6 +47,15 @@ void TagKeys::nextLine() {
     }
 }
 
+void TagKeys::passUnsungCells() {
+    EditState& s = doc_.state;
+    while (s.CursorIndex < s.LastCell && !doc_.IsLineEnd(s.CursorIndex) &&
+           IsPassedCell(doc_.obj[s.CursorIndex].Caption, skip)) {
+        clearStep();
+        ++s.CursorIndex;
+    }
+}
+
 int TagKeys::firstCellOfLine(int index) const {
     while (index > 1 && !doc_.IsLineStart(index))
         --index;
@@ -72,17 +81,23 @@ void TagKeys::HandleTagKey(int key) {
             seekStep();
         }
         break;
-    case vk::Return:
+    case vk::Return: {
         tagStep();
+        const int from = s.CursorIndex;
         nextLine();
+        if (s.CursorIndex != from)
+            passUnsungCells();
         seekStep();
         break;
+    }
     case vk::Space:
         tagStep();
         if (doc_.IsLineEnd(s.CursorIndex) && s.CurrentLine != s.LineCount)
             ++s.CurrentLine;
-        if (s.CursorIndex < s.LastCell)
+        if (s.CursorIndex < s.LastCell) {
             ++s.CursorIndex;
+            passUnsungCells();
+        }
         break;
     case vk::Left:
         if (s.CursorIndex < 2)

@@ -4,6 +4,7 @@
 // the player to the tag of the cell reached.
 
 #include "lyrics/documenteditor.h"
+#include "lyrics/tagskip.h"
 
 #include <QString>
 #include <functional>
@@ -32,6 +33,8 @@ public:
 
     // Milliseconds added to every tag entered (the input correction of the settings).
     int inputCorrection = 0;
+    // Cells that Space and Enter pass on their way forward, left without a tag.
+    TagSkip skip = TagSkip::None;
 
     // What the current-time label shows ("mm:ss:cc"): the time a tag key stores.
     std::function<QString()> currentTimeText;
@@ -49,6 +52,9 @@ private:
     void clearStep();
     void seekStep();
     void nextLine();
+    // From the current cell on, the cells not sung on a beat of their own lose any tag they had
+    // and are passed; the line-end cell stops it.
+    void passUnsungCells();
     int firstCellOfLine(int index) const;
 
     DocumentEditor& edits_;

@@ -167,11 +167,25 @@ void TransportPanel::buildTimeDisplay() {
     speedLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
     setTextColor(speedLabel_, kTimeColor);
 
+    // Hidden until a line loops: the user hears the same bar again and should see why.
+    loopLabel_ = new QLabel(QStringLiteral("ループ"), picture3_);
+    loopLabel_->setObjectName(QStringLiteral("LoopLabel"));
+    loopLabel_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    setTextColor(loopLabel_, kTimeColor);
+    loopLabel_->hide();
+
     // A click anywhere on the display, labels included, is a click on the display.
-    for (QLabel* l : {label1_, label2_, label3_, label4_, speedLabel_}) {
+    for (QLabel* l : {label1_, label2_, label3_, label4_, speedLabel_, loopLabel_}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setFocusPolicy(Qt::NoFocus);
     }
+}
+
+void TransportPanel::setLooping(bool looping) {
+    if (looping == !loopLabel_->isHidden())
+        return;
+    loopLabel_->setVisible(looping);
+    layoutTimeDisplay();
 }
 
 void TransportPanel::buildToolBar() {
@@ -236,9 +250,12 @@ void TransportPanel::layoutTimeDisplay() {
     const int speedWidth = speedMetrics.horizontalAdvance(QStringLiteral("速度 100%")) + 4;
     speedLabel_->setGeometry(picture3_->width() - speedWidth - kLabel4.x(), kLabel4.y(),
                              speedWidth, speedMetrics.height());
-    // The name gives way to the speed rather than running under it.
-    label4_->resize(std::min(label4_->width(), speedLabel_->x() - kLabel4.x() - 4),
-                    label4_->height());
+    const int loopWidth = speedMetrics.horizontalAdvance(loopLabel_->text()) + 4;
+    loopLabel_->setGeometry(speedLabel_->x() - loopWidth - 8, kLabel4.y(), loopWidth,
+                            speedMetrics.height());
+    // The name gives way to the speed (and the loop mark) rather than running under them.
+    const int nameEnd = !loopLabel_->isHidden() ? loopLabel_->x() : speedLabel_->x();
+    label4_->resize(std::min(label4_->width(), nameEnd - kLabel4.x() - 4), label4_->height());
 
     slider2_->setGeometry(kSlider2.translated(2 * grow, 0));
     slider3_->setGeometry(kSlider3.translated(2 * grow, 0));

@@ -33,6 +33,7 @@ public:
     DragTipSlider* volumeSlider() const { return slider2_; } // "Slider2", 0 loudest .. 10 silent
     DragTipSlider* rateSlider() const { return slider3_; }   // "Slider3", 0 = 100 % .. 5 = 50 %
     QLabel* speedLabel() const { return speedLabel_; }       // "SpeedLabel", in the display
+    QLabel* loopLabel() const { return loopLabel_; }         // "LoopLabel", in the display
     QToolBar* transportToolBar() const { return toolbar2_; } // "Toolbar2"
 
     // A position report of the player: seek bar at the position in whole milliseconds (halves
@@ -67,6 +68,9 @@ public:
     // Emits rateChanged(currentRate()) without moving anything, for a player that has just
     // opened a file and starts at normal speed.
     void applyRate();
+
+    // A line loops: "ループ" shows in the display, beside the speed, while it does.
+    void setLooping(bool looping);
 
     // The main window's resize: the panel is as wide as the window's inner width plus 200 twips
     // (it starts 120 twips left of the window), and the toolbar reaches to the window's outer
@@ -119,6 +123,7 @@ private:
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;
     QLabel* speedLabel_ = nullptr;
+    QLabel* loopLabel_ = nullptr;
 
     int timeLabelWidth_ = 0; // the widest of "00:00:00" and both times, in the display font
     int outerWidth_ = 0;     // of the main window, once it has stretched the panel

@@ -19,6 +19,15 @@ double LatencyCalibration::lengthSeconds() const {
     return (clicks_.empty() ? 0.0 : clicks_.back()) + 1.0;
 }
 
+int LatencyCalibration::clicksPlayed(double seconds) const {
+    return int(std::upper_bound(clicks_.begin(), clicks_.end(), seconds) - clicks_.begin());
+}
+
+bool LatencyCalibration::flashing(double seconds) const {
+    const int played = clicksPlayed(seconds);
+    return played > 0 && seconds - clicks_[std::size_t(played - 1)] < kFlashSeconds;
+}
+
 double LatencyCalibration::addPress(double seconds) {
     double best = 0.0;
     bool found = false;

@@ -30,6 +30,15 @@ public:
     // nearest click in milliseconds (negative: early).
     double addPress(double seconds);
     void clear() { offsets_.clear(); }
+    // Every press so far, misses included.
+    int pressCount() const { return int(offsets_.size()); }
+
+    // How long a click shows as a flash after it sounds, seconds.
+    static constexpr double kFlashSeconds = 0.15;
+    // The clicks at or before this position of the track.
+    int clicksPlayed(double seconds) const;
+    // A click sounded less than kFlashSeconds before this position.
+    bool flashing(double seconds) const;
 
     struct Result {
         int used = 0;         // presses within kOutlierMs of a click

@@ -8,10 +8,12 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,6 +30,35 @@ QString signedMs(double ms) {
 
 } // namespace
 
+// A lamp that lights as each click sounds: the user sees the beat the presses are measured
+// against, and that the test is running at all when the sound is low.
+class BeatMark final : public QWidget {
+public:
+    explicit BeatMark(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("LatencyBeat"));
+        setFixedSize(32, 32);
+    }
+    void setLit(bool lit) {
+        if (lit == lit_)
+            return;
+        lit_ = lit;
+        update();
+    }
+    bool lit() const { return lit_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(80, 80, 80), 2));
+        p.setBrush(lit_ ? QColor(255, 150, 30) : QColor(60, 60, 60));
+        p.drawEllipse(rect().adjusted(3, 3, -3, -3));
+    }
+
+private:
+    bool lit_ = false;
+};
+
 LatencyDialog::LatencyDialog(EditorParts& parts, MediaPlayer::Output output, QWidget* parent)
     : QDialog(parent), parts_(parts), output_(output) {
     setObjectName(QStringLiteral("LatencyDialog"));
@@ -42,6 +73,9 @@ LatencyDialog::LatencyDialog(EditorParts& parts, MediaPlayer::Output output, QWi
     result_ = new QLabel(this);
     result_->setObjectName(QStringLiteral("LatencyResult"));
     result_->setMinimumHeight(result_->fontMetrics().height() * 3);
+    beat_ = new BeatMark(this);
+    progress_ = new QLabel(this);
+    progress_->setObjectName(QStringLiteral("LatencyProgress"));
 
     start_ = new QPushButton(QStringLiteral("開始(&S)"), this);
     start_->setObjectName(QStringLiteral("LatencyStart"));
@@ -64,6 +98,10 @@ LatencyDialog::LatencyDialog(EditorParts& parts, MediaPlayer::Output output, QWi
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    auto* beatRow = new QHBoxLayout;
+    beatRow->addWidget(beat_);
+    beatRow->addWidget(progress_, 1);
+    layout->addLayout(beatRow);
     layout->addWidget(result_);
     layout->addWidget(buttons);
     showResult();
@@ -73,6 +111,8 @@ LatencyDialog::~LatencyDialog() = default;
 
 bool LatencyDialog::start() {
     calibration_.clear();
+    position_ = -1;
+    beat_->setLit(false);
     showResult();
     const QString path = trackDir_.filePath(QStringLiteral("clicks.wav"));
     QFile file(path);
@@ -83,6 +123,7 @@ bool LatencyDialog::start() {
     if (!player_) {
         player_ = std::make_unique<MediaPlayer>(output_);
         connect(player_.get(), &MediaPlayer::Complete, this, &LatencyDialog::showResult);
+        connect(player_.get(), &MediaPlayer::ChangePosition, this, &LatencyDialog::showPosition);
     }
     if (!player_->OpenFile(path))
         return false;
@@ -107,6 +148,22 @@ bool LatencyDialog::applyCorrection() {
     return true;
 }
 
+void LatencyDialog::showPosition(double seconds) {
+    position_ = seconds;
+    beat_->setLit(calibration_.flashing(seconds));
+    progress_->setText(progressText());
+}
+
+bool LatencyDialog::beatLit() const { return beat_->lit(); }
+
+QString LatencyDialog::progressText() const {
+    const int played = position_ < 0 ? 0 : calibration_.clicksPlayed(position_);
+    return QStringLiteral("クリック %1 / %2　押した回数 %3")
+        .arg(played)
+        .arg(calibration_.clickTimes().size())
+        .arg(calibration_.pressCount());
+}
+
 QString LatencyDialog::resultText() const {
     const auto r = calibration_.result();
     if (!r)
@@ -125,6 +182,7 @@ QString LatencyDialog::resultText() const {
 
 void LatencyDialog::showResult() {
     result_->setText(resultText());
+    progress_->setText(progressText());
     apply_->setEnabled(calibration_.result().has_value());
 }
 

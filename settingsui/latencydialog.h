@@ -16,6 +16,7 @@ class QPushButton;
 
 namespace utamark {
 
+class BeatMark;
 class CommandTable;
 class PlaybackController;
 
@@ -38,6 +39,13 @@ public:
     MediaPlayer* player() { return player_.get(); }
     QString resultText() const;
 
+    // A position report of the click track: the beat mark flashes for each click as it sounds
+    // and the count of clicks and presses follows.
+    void showPosition(double seconds);
+    bool beatLit() const;
+    // "クリック 3 / 16　押した回数 2"
+    QString progressText() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
@@ -51,6 +59,9 @@ private:
     QTemporaryDir trackDir_;
     std::unique_ptr<MediaPlayer> player_;
     QLabel* result_;
+    QLabel* progress_;
+    BeatMark* beat_;
+    double position_ = -1; // of the last report; none before the track plays
     QPushButton* start_;
     QPushButton* apply_;
 };

@@ -3,11 +3,13 @@
 #include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
 #include "editor/mainwindow.h"
+#include "editor/playback.h"
 #include "editor/viewswitcher.h"
 #include "helpabout/helpviewer.h"
 #include "lyrics/textcodec.h"
 #include "lyrics/writer.h"
 #include "settings/settingsfile.h"
+#include "settings/timingstate.h"
 #include "settingsui/settingsdialog.h"
 #include "ui/prompts.h"
 
@@ -70,18 +72,25 @@ bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
     return saved;
 }
 
-bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help) {
+bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help, PlaybackController& playback) {
     SettingsDialog dialog(
         parts.settings, parts.prompts,
         [&help](const QString& page) { help.ShowHelp(page, true); }, &parts.window);
+    dialog.setTagSkip(playback.tagSkip());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     ApplyNewSettings(parts, dialog.result());
+    if (dialog.tagSkip() != playback.tagSkip()) {
+        playback.setTagSkip(dialog.tagSkip());
+        SaveTagSkip(dialog.tagSkip());
+    }
     return true;
 }
 
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help) {
-    commands.add(QStringLiteral("mnuSet"), [&parts, &help] { OpenSettingsDialog(parts, help); });
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help,
+                             PlaybackController& playback) {
+    commands.add(QStringLiteral("mnuSet"),
+                 [&parts, &help, &playback] { OpenSettingsDialog(parts, help, playback); });
 }
 
 } // namespace utamark

@@ -7,9 +7,10 @@
 
 namespace utamark {
 
-class HelpViewer;
 class CommandTable;
+class HelpViewer;
 class MainWindow;
+class PlaybackController;
 
 // Stores `settings` as the window's settings, writes the settings file (a box names the file and
 // the reason when it cannot be written; the values still apply for this run) and applies fonts,
@@ -17,10 +18,12 @@ class MainWindow;
 // stays current. False when the file could not be written.
 bool ApplyNewSettings(EditorParts& parts, const Settings& settings);
 
-// Shows the dialog modally; true when OK was pressed.
-bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help);
+// Shows the dialog modally; true when OK was pressed. The cells the tag keys pass are stored in
+// the user's timing state and handed to the playback's tag keys.
+bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help, PlaybackController& playback);
 
 // "設定(&S)" and the toolbar's "設定" button, as mnuSet.
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help);
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help,
+                             PlaybackController& playback);
 
 } // namespace utamark

@@ -373,7 +373,10 @@ QWidget* SettingsDialog::buildOtherPage() {
     text_[7] = new QLineEdit(page);
     text_[7]->setObjectName(QStringLiteral("Text7"));
     grid->addWidget(text_[7], 7, 1);
-    grid->setRowStretch(8, 1);
+    tagSkip_ = list(8, QStringLiteral("タグ付けで飛ばす文字："), "TagSkipList", false);
+    tagSkip_->addItems({QStringLiteral("なし"), QStringLiteral("小さいかな（ゃ ゅ ょ っ など）"),
+                        QStringLiteral("小さいかな、句読点と空白")});
+    grid->setRowStretch(9, 1);
     return page;
 }
 
@@ -510,7 +513,12 @@ void SettingsDialog::pickColour(int i) {
 void SettingsDialog::setDefaults() {
     // Default refills the controls only; what is stored changes on OK.
     setValues(DefaultSettings());
+    setTagSkip(TagSkip::None);
 }
+
+void SettingsDialog::setTagSkip(TagSkip skip) { tagSkip_->setCurrentIndex(TagSkipToInt(skip)); }
+
+TagSkip SettingsDialog::tagSkip() const { return TagSkipFromInt(tagSkip_->currentIndex()); }
 
 void SettingsDialog::accept() {
     const std::optional<Settings> s = values();

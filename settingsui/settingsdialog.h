@@ -3,6 +3,7 @@
 // the caller stores and applies what OK hands back. Created for each opening, so it always
 // starts from the stored settings on its first page.
 
+#include "lyrics/tagskip.h"
 #include "settings/settings.h"
 
 #include <QDialog>
@@ -33,6 +34,11 @@ public:
 
     // The settings OK accepted; meaningful once the dialog was accepted.
     const Settings& result() const { return result_; }
+
+    // The cells the tag keys pass, kept beside the record rather than in it (utamark.ini has no
+    // line for it): shown in "TagSkipList", read back once OK was pressed.
+    void setTagSkip(TagSkip skip);
+    TagSkip tagSkip() const;
 
     // Sets every control from the record, as opening does.
     void setValues(const Settings& settings);
@@ -75,6 +81,7 @@ private:
     QLineEdit* text_[10] = {};   // Text1..Text9 at their numbers; Text8 is the text sample
     QScrollBar* spin_[6] = {};   // VScroll1..VScroll5 at their numbers
     QComboBox* combo_[7] = {};   // Combo1..Combo6 at their numbers
+    QComboBox* tagSkip_ = nullptr;
     QLabel* substitute_[3] = {}; // the font actually used for Combo1 / Combo2
     ColourBox* col_[11] = {};
     QPlainTextEdit* text8_ = nullptr;

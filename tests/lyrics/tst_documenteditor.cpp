@@ -2,6 +2,7 @@
 #include "lyrics/documenteditor.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagkeys.h"
+#include "lyrics/timetag.h"
 #include "lyrics/writer.h"
 #include "settings/corevalues.h"
 
@@ -149,6 +150,65 @@ private slots:
         QVERIFY(!s.doc.state.Modified);
         s.edits.undo();
         QVERIFY(s.doc.state.Modified);
+    }
+
+    // On "[00:01:00]あ[00:02:00]い[00:03:00]う" with い current; letters: + and - nudge the
+    // current cell's tag by 10 ms as a joining step, r and l move right and left, u undo,
+    // S save, d delete the current cell's tag (a plain step).
+    void joiningStepsMergeARunOnOneCell_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("afterOneUndo");
+        QTest::addColumn<bool>("canUndoThen");
+        QTest::addColumn<bool>("modifiedThen");
+        const QString start = QStringLiteral("[00:01:00]あ | [00:02:00]い | [00:03:00]う | ↓");
+        QTest::newRow("a run is one step")
+            << "+++" << "[00:01:00]あ | [00:02:03]い | [00:03:00]う | ↓" << start << false
+            << false;
+        QTest::newRow("a run back to its start leaves no step")
+            << "++--" << start << start << false << false;
+        QTest::newRow("another cell starts another step")
+            << "+r+" << "[00:01:00]あ | [00:02:01]い | [00:03:01]う | ↓"
+            << "[00:01:00]あ | [00:02:01]い | [00:03:00]う | ↓" << true << true;
+        QTest::newRow("a plain step in between ends the run")
+            << "+ldr+" << "あ | [00:02:02]い | [00:03:00]う | ↓"
+            << "あ | [00:02:01]い | [00:03:00]う | ↓" << true << true;
+        QTest::newRow("undo ends the run")
+            << "++u+" << "[00:01:00]あ | [00:02:01]い | [00:03:00]う | ↓" << start << false
+            << false;
+        QTest::newRow("a save ends the run: undo goes back to what was saved")
+            << "+S+" << "[00:01:00]あ | [00:02:02]い | [00:03:00]う | ↓"
+            << "[00:01:00]あ | [00:02:01]い | [00:03:00]う | ↓" << true << false;
+    }
+    void joiningStepsMergeARunOnOneCell() {
+        QFETCH(QString, script);
+        QFETCH(QString, cells);
+        QFETCH(QString, afterOneUndo);
+        QFETCH(bool, canUndoThen);
+        QFETCH(bool, modifiedThen);
+        Session s(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う"));
+        s.doc.GoToCell(2);
+        const auto nudge = [&](int delta) {
+            const int c = s.doc.state.CursorIndex;
+            s.edits.setTagJoining(c, MsecToTag(TagToMsec(s.doc.obj[c].ToolTipText) + delta),
+                                  s.settings.TagColor, 1);
+        };
+        for (QChar c : script) {
+            switch (c.unicode()) {
+            case u'+': nudge(+10); break;
+            case u'-': nudge(-10); break;
+            case u'r': s.press(vk::Right); break;
+            case u'l': s.press(vk::Left); break;
+            case u'd': s.press(vk::Delete); break;
+            case u'u': s.edits.undo(); break;
+            case u'S': s.edits.markSaved(); break;
+            }
+        }
+        QCOMPARE(s.cells(), cells);
+        s.edits.undo();
+        QCOMPARE(s.cells(), afterOneUndo);
+        QCOMPARE(s.edits.canUndo(), canUndoThen);
+        QCOMPARE(s.doc.state.Modified, modifiedThen);
     }
 
     void signalsTellTheViewsOnce() {

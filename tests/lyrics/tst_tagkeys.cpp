@@ -174,6 +174,81 @@ private slots:
         QCOMPARE(k.seeks, (QStringList{"[00:01:00]", "[00:02:00]"})); // あ has no tag: no seek
     }
 
+    void passedCells_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("small ya, none") << "ゃ" << 0 << false;
+        QTest::newRow("small ya") << "ゃ" << 1 << true;
+        QTest::newRow("small tsu, katakana") << "ッ" << 1 << true;
+        QTest::newRow("small wa") << "ゎ" << 1 << true;
+        QTest::newRow("small wa, katakana") << "ヮ" << 2 << true;
+        QTest::newRow("large ya") << "や" << 2 << false;
+        QTest::newRow("long vowel mark is sung") << "ー" << 2 << false;
+        QTest::newRow("comma under small kana") << "、" << 1 << false;
+        QTest::newRow("comma") << "、" << 2 << true;
+        QTest::newRow("bracket") << "「" << 2 << true;
+        QTest::newRow("space") << " " << 2 << true;
+        QTest::newRow("half-width punctuation run") << "!?" << 2 << true;
+        QTest::newRow("half-width word with a mark") << "ok!" << 2 << false;
+        QTest::newRow("line end") << "↓" << 2 << false;
+    }
+    void passedCells() {
+        QFETCH(QString, caption);
+        QFETCH(int, skip);
+        QFETCH(bool, passed);
+        QCOMPARE(IsPassedCell(caption, TagSkipFromInt(skip)), passed);
+    }
+
+    // Space from the first cell to the end on a line with small kana, punctuation and spaces;
+    // the tagged cells are listed. The ゃ had a tag from an earlier pass.
+    void spacePassesWhatIsNotSung_data() {
+        QTest::addColumn<int>("skip");
+        QTest::addColumn<QString>("tagged");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("none") << 0 << "「 き ゃ っ 」 、 ␣ ハ ァ … ↓ 「 あ ↓" << 14;
+        QTest::newRow("small kana") << 1 << "「 き 」 、 ␣ ハ … ↓ 「 あ ↓" << 11;
+        QTest::newRow("small kana, punctuation and spaces") << 2 << "「 き ハ ↓ あ ↓" << 6;
+    }
+    void spacePassesWhatIsNotSung() {
+        QFETCH(int, skip);
+        QFETCH(QString, tagged);
+        QFETCH(int, presses);
+        // The ideographic space is read as a space.
+        Keys k(QStringLiteral("「き[00:09:00]ゃっ」、　ハァ…\n「あ"));
+        k.keys.skip = TagSkipFromInt(skip);
+        k.label = QStringLiteral("00:01:00");
+        int n = 0;
+        while (k.cell(k.doc.state.LastCell).ToolTipText.isEmpty() && n < 20) {
+            k.keys.HandleTagKey(vk::Space);
+            ++n;
+        }
+        QStringList got;
+        for (int i = 1; i <= k.doc.state.LastCell; ++i)
+            if (!k.cell(i).ToolTipText.isEmpty())
+                got << (k.cell(i).Caption == u" " ? QStringLiteral("␣") : k.cell(i).Caption);
+        QCOMPARE(got.join(u' '), tagged);
+        QCOMPARE(n, presses);
+        QCOMPARE(k.doc.state.CurrentLine, 2);
+        QVERIFY(k.seeks.isEmpty());
+    }
+
+    // Enter lands past a line's opening bracket, and one undo gives back the cells it passed.
+    void enterPassesTheOpeningOfTheNextLineAsOneStep() {
+        Keys k(QStringLiteral("あい\n[00:05:00]「う"));
+        k.keys.skip = TagSkip::SmallKanaPunctuation;
+        k.label = QStringLiteral("00:01:00");
+        k.keys.HandleTagKey(vk::Return);
+        QCOMPARE(k.doc.state.CursorIndex, 5);
+        QCOMPARE(k.doc.state.CurrentLine, 2);
+        QCOMPARE(k.cell(4).ToolTipText, QString());
+        QCOMPARE(k.seeks, QStringList{}); // う has no tag to seek to
+        k.edits.undo();
+        QCOMPARE(k.cell(4).ToolTipText, QStringLiteral("[00:05:00]"));
+        QCOMPARE(k.cell(1).ToolTipText, QString());
+        QCOMPARE(k.doc.state.CursorIndex, 1);
+    }
+
     void qtKeysMapToTagKeys() {
         QCOMPARE(TagKeyFromQt(Qt::Key_Space), vk::Space);
         QCOMPARE(TagKeyFromQt(Qt::Key_Enter), vk::Return);

@@ -5,7 +5,9 @@
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "helpabout/helpcommands.h"
+#include "editor/playback.h"
 #include "settings/settingsfile.h"
+#include "settings/timingstate.h"
 #include "settingsui/settingscommands.h"
 #include "settingsui/settingsdialog.h"
 #include "settingsui/settingssamples.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -94,6 +97,43 @@ Settings someSettings() {
 class SettingsDialogTest : public QObject {
     Q_OBJECT
 private slots:
+    // The timing state (beside utamark.ini, not in it) goes to the test folder of the user.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void cleanupTestCase() { QFile::remove(TimingStatePath()); }
+
+    // The choice is kept beside utamark.ini, whose 25 lines stay as they were; Default offers
+    // none again, and the tag keys pass what is chosen at once.
+    void tagSkipIsStoredOutsideTheSettingsFile() {
+        QFile::remove(TimingStatePath());
+        Editor e;
+        const Settings stored = someSettings();
+        QVERIFY(SaveSettingsFile(e.window->settingsPath(), stored));
+        e.settings = stored;
+        e.withDialog([](SettingsDialog* d) {
+            auto* list = child<QComboBox>(d, "TagSkipList");
+            QCOMPARE(list->count(), 3);
+            QCOMPARE(list->currentIndex(), 0);
+            list->setCurrentIndex(2);
+            click(d, "Command3");
+        });
+        QCOMPARE(e.playback->tagSkip(), TagSkip::SmallKanaPunctuation);
+        QCOMPARE(LoadTagSkip(), TagSkip::SmallKanaPunctuation);
+        QCOMPARE(readAll(e.window->settingsPath()), SettingsFileBytes(stored, stored.StartupSize));
+
+        e.load(QStringLiteral("きゃ、う"));
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Space);
+        QCOMPARE(e.doc.state.CursorIndex, 4);
+
+        e.withDialog([](SettingsDialog* d) {
+            QCOMPARE(child<QComboBox>(d, "TagSkipList")->currentIndex(), 2);
+            click(d, "Command5");
+            QCOMPARE(child<QComboBox>(d, "TagSkipList")->currentIndex(), 0);
+            click(d, "Command4");
+        });
+        QCOMPARE(e.playback->tagSkip(), TagSkip::SmallKanaPunctuation);
+        QFile::remove(TimingStatePath());
+    }
+
     void okWithoutChangesStoresTheSameValuesAndKeepsTheCell() {
         Editor e;
         const Settings stored = someSettings();

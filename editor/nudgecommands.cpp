@@ -1,0 +1,105 @@
+#include "editor/nudgecommands.h"
+
+#include "editor/commandtable.h"
+#include "editor/mainwindow.h"
+#include "editor/playback.h"
+#include "editor/viewswitcher.h"
+#include "lyrics/documenteditor.h"
+#include "lyrics/timetag.h"
+#include "settings/timingstate.h"
+#include "waveform/tagrefine.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <cmath>
+
+namespace utamark {
+
+namespace {
+
+// The kind of undo step that a nudge on the same cell joins.
+constexpr int kNudgeStep = 1;
+
+} // namespace
+
+std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs, int mediaMs) {
+    if (cell < 1 || cell > doc.state.LastCell ||
+        !IsTimeTag(doc.obj[std::size_t(cell)].ToolTipText) || deltaMs == 0)
+        return std::nullopt;
+    const int at = TagToMsec(doc.obj[std::size_t(cell)].ToolTipText);
+    const int wanted = at + deltaMs;
+    const TagLimits limits = TagLimitsFor(doc, cell, mediaMs);
+    int to = std::clamp(wanted, limits.lo, limits.hi);
+    // Tags hold hundredths: the end of the media may lie between two of them.
+    to = deltaMs > 0 ? to / kTagStepMs * kTagStepMs : (to + kTagStepMs - 1) / kTagStepMs * kTagStepMs;
+    // Only ever the way asked and no further: a tag already outside its limits (the tags
+    // around it out of order) is not pulled across them.
+    const bool moves = deltaMs > 0 ? at < to && to <= wanted : wanted <= to && to < at;
+    return moves ? std::optional<int>(to) : std::nullopt;
+}
+
+NudgeCommands::NudgeCommands(EditorParts& parts, PlaybackController& playback)
+    : QObject(&parts.window), parts_(parts), playback_(playback), replay_(LoadNudgeReplay()) {
+    auto* tools = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
+    // After the tag adjustment, the other way of correcting a tag.
+    const QList<QAction*> items = tools->actions();
+    const qsizetype adjust = items.indexOf(parts_.window.action("mnuTagAdj"));
+    QAction* before = adjust >= 0 && adjust + 1 < items.size() ? items[adjust + 1] : nullptr;
+    const auto item = [&](const char* name, const QString& caption, QKeySequence key) {
+        auto* a = new QAction(caption, tools);
+        a->setObjectName(QLatin1String(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::ApplicationShortcut);
+        }
+        tools->insertAction(before, a);
+        return a;
+    };
+    tools->insertSeparator(before);
+    item("mnuNudgeEarlier", QStringLiteral("タグを 10 ms 早める(&E)"),
+         QKeySequence(Qt::ALT | Qt::Key_Left));
+    item("mnuNudgeLater", QStringLiteral("タグを 10 ms 遅らせる(&Y)"),
+         QKeySequence(Qt::ALT | Qt::Key_Right));
+    replayAction_ = item("mnuNudgeReplay", QStringLiteral("ナッジ後に再生"), QKeySequence());
+    replayAction_->setCheckable(true);
+    replayAction_->setChecked(replay_);
+}
+
+void NudgeCommands::registerCommands(CommandTable& commands) {
+    // The text view would not show the change and would write its own text over it on leaving;
+    // the preview is a display.
+    const auto inCells = [this] { return parts_.views.activeView() == ViewMode::Standard; };
+    commands.add(QStringLiteral("mnuNudgeEarlier"), [this] { nudge(-kStepMs); }, inCells);
+    commands.add(QStringLiteral("mnuNudgeLater"), [this] { nudge(+kStepMs); }, inCells);
+    commands.add(QStringLiteral("mnuNudgeReplay"), [this] { setReplayAfterNudge(!replay_); });
+    for (const char* id : {"mnuNudgeEarlier", "mnuNudgeLater", "mnuNudgeReplay"})
+        commands.bind(parts_.window.action(id), QLatin1String(id));
+}
+
+void NudgeCommands::setReplayAfterNudge(bool on) {
+    replay_ = on;
+    replayAction_->setChecked(on);
+    SaveNudgeReplay(on);
+}
+
+bool NudgeCommands::nudge(int deltaMs) {
+    LyricsDocument& doc = parts_.doc;
+    const int cell = doc.state.CursorIndex;
+    MediaPlayer* player = playback_.mediaPath().isEmpty() ? nullptr : playback_.player();
+    const int mediaMs = player ? int(std::lround(player->DurationTime() * 1000)) : 0;
+    const std::optional<int> to = NudgedTagMs(doc, cell, deltaMs, mediaMs);
+    if (!to)
+        return false;
+    parts_.edits.setTagJoining(cell, MsecToTag(*to), doc.layout().NewTagColor, kNudgeStep);
+    parts_.views.SyncAdjustDialog();
+    if (replay_ && player) {
+        player->setCurrentPosition(std::max(0, *to - kReplayLeadMs) / 1000.0);
+        if (player->state() != PlayState::Running)
+            playback_.play();
+    }
+    return true;
+}
+
+} // namespace utamark
