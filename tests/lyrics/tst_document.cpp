@@ -65,7 +65,7 @@ private slots:
     void hugeGeometryDoesNotOverflow() {
         Settings s = DefaultSettings();
         const FixedCellMetrics wide(1 << 20);
-        LyricsDocument doc(s, wide);
+        LyricsDocument doc(wide, CellLayoutFrom(s));
         int x = 2;
         doc.AddCell(QString(4096, u'A'), x, 0, 1, 10, QString()); // 2^32 pixels wide
         QVERIFY(doc.obj[1].Width > 1 << 29);
