@@ -1,5 +1,6 @@
 #include "lyrics/karaokedisplay.h"
 
+#include "lyrics/karaokeframe.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -61,10 +62,8 @@ void KaraokeDisplay::ShowPreview(std::int64_t nowMs) {
     // The wipe, in proportion to the time between this tag and the next. An untagged next cell
     // (or tags out of order) leaves no time to share out: the width stays. In 64 bits, as a cell
     // without a tag makes (now - tc) the whole playback time.
-    if (tn > tc) {
-        const std::int64_t w = doc_.obj[std::size_t(c)].Width;
-        overlay_.width = int(std::clamp((nowMs - tc) * w / (tn - tc), std::int64_t(0), w));
-    }
+    if (tn > tc)
+        overlay_.width = WipeWidth(nowMs, tc, tn, doc_.obj[std::size_t(c)].Width);
     if (nowMs < tn)
         return;
 
