@@ -234,8 +234,8 @@ void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
             p.drawImage(QPointF(a.pos.x() + x0, a.pos.y()), a.sung,
                         QRectF(x0, 0, x1 - x0, baseTop));
         if (f.dots > 0) {
-            // The countdown stands in front of the line: its dots go out from the left, the last
-            // one with the first tag.
+            // The countdown stands in front of the line, in the line's colour (nothing is sung
+            // yet): its dots go out from the left, the last one with the first tag.
             const double d = fontPx_ * 0.32;
             const double step = fontPx_ * 0.5;
             const double cy = a.pos.y() + (a.baseTop + a.baseBottom) / 2;
@@ -243,7 +243,7 @@ void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(style_.outline, outlinePx_));
-            p.setBrush(style_.sung);
+            p.setBrush(style_.unsung);
             for (int i = 0; i < f.dots; ++i)
                 p.drawEllipse(QPointF(right - d / 2 - i * step, cy), d / 2, d / 2);
             p.restore();
