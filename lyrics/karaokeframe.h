@@ -44,8 +44,19 @@ struct KaraokeLine {
     QString text() const;
 };
 
-// The document's timed lines as pieces to wipe.
+// The document's timed lines as pieces to wipe: a piece from each tagged cell, and one for each
+// ruby's base (with its reading), up to the next. A line without a tag on a character is left
+// out, as in the line-timed exports.
 std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc);
+
+// The times of a ruby's morae: the first with the base's tag, the others at their own tags;
+// morae without one share the time up to the next timed mora evenly. The last mora lasts until
+// the first tag after the base on its line (the line end's included), else until it starts.
+// An untagged base gives every mora the time -1.
+std::vector<KaraokeMora> RubyMorae(const LyricsDocument& doc, const Ruby& ruby);
+
+// How far a base is wiped, in step with its reading: the mean of its morae's wipes (0..1).
+double ReadingWipe(const std::vector<KaraokeMora>& morae, std::int64_t now);
 
 // When a line of the video shows, where, and the countdown in front of it.
 struct VideoLineSlot {

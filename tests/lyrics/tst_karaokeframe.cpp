@@ -192,6 +192,42 @@ private slots:
         QCOMPARE(lines[1].pieces[1].end, 22500);
         QVERIFY(KaraokeTimeline(lines).schedule()[1].countdown);
     }
+
+    // Bases with readings become pieces of their own; each mora is sung at its time, untimed
+    // morae share the time to the next tag evenly, and the base is sung with its last mora.
+    void rubiesGivePiecesWithTimedMorae() {
+        const Settings settings = DefaultSettings();
+        FixedCellMetrics metrics;
+        LyricsDocument doc(settings, metrics);
+        LoadLyricsText(doc, QStringLiteral("[00:01:00]島[00:02:00]明日[00:05:00]へ[00:06:00]\r\n"
+                                           "\r\n"
+                                           "@Ruby1=島,し[00:00:50]ま\r\n"
+                                           "@Ruby2=明日,あした\r\n"));
+        QCOMPARE(doc.rubies.size(), 2u);
+        const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
+        QCOMPARE(lines.size(), 1u);
+        const KaraokeLine& line = lines[0];
+        QStringList pieces;
+        for (const KaraokePiece& p : line.pieces) {
+            QStringList morae;
+            for (const KaraokeMora& m : p.reading)
+                morae << QStringLiteral("%1 %2-%3").arg(m.text).arg(m.begin).arg(m.end);
+            pieces << QStringLiteral("%1 %2-%3").arg(p.text).arg(p.begin).arg(p.end) +
+                          (morae.isEmpty() ? QString() : QStringLiteral(" (") + morae.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        }
+        QCOMPARE(pieces, (QStringList{"島 1000-2000 (し 1000-1500, ま 1500-2000)",
+                                      "明日 2000-5000 (あ 2000-3000, し 3000-4000, た 4000-5000)",
+                                      "へ 5000-6000"}));
+        QCOMPARE(line.end, 6000);
+        const KaraokeTimeline t(lines);
+        const std::optional<FrameLine> f = Shown(t.frameAt(3500), 0);
+        QVERIFY(f);
+        QCOMPARE(f->moraWipe[1], (std::vector<double>{1.0, 0.5, 0.0}));
+        QCOMPARE(f->wipe[1], 0.5);
+        QCOMPARE(ReadingWipe(line.pieces[1].reading, 3500), 0.5);
+        QCOMPARE(Shown(t.frameAt(4999), 0)->wipe[1] < 1.0, true);
+        QCOMPARE(Shown(t.frameAt(5000), 0)->wipe[1], 1.0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKaraokeFrame)
