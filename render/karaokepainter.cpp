@@ -56,6 +56,8 @@ void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline
 
 namespace {
 
+constexpr int kCountdownDots = KaraokeTimeline::kDots;
+
 QFont PixelFont(const QString& family, int px) {
     QFont f(family);
     f.setPixelSize(std::max(px, 4));
@@ -236,10 +238,11 @@ void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
         if (f.dots > 0) {
             // The countdown stands in front of the line, in the line's colour (nothing is sung
             // yet): its dots go out from the left, the last one with the first tag.
-            const double d = fontPx_ * 0.32;
-            const double step = fontPx_ * 0.5;
+            const double right = a.pos.x() + a.textLeft - fontPx_ * 0.3;
+            // Closer together when a line starts near the frame's edge.
+            const double step = std::min(fontPx_ * 0.5, (right - outlinePx_) / kCountdownDots);
+            const double d = std::min(fontPx_ * 0.32, step * 0.7);
             const double cy = a.pos.y() + (a.baseTop + a.baseBottom) / 2;
-            const double right = a.pos.x() + a.textLeft - fontPx_ * 0.35;
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(style_.outline, outlinePx_));
