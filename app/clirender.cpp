@@ -89,7 +89,7 @@ int renderCommand(const QStringList& args) {
     if (const int failed = loadLyrics(args[2], lyrics))
         return failed;
     InstallFontSubstitutes();
-    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), QString(), s);
+    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), DocumentTitle(lyrics.doc), s);
     int told = 0;
     const VideoRenderResult r = job->run([&](double done) {
         const int tenth = int(done * 10.0 + 1e-9);

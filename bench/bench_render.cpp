@@ -1,5 +1,5 @@
 // The karaoke video against the route people use today, in one run on the same song: our own
-// ASS export (utamark-cli export ass) burnt into the picture by ffmpeg with libass, against the
+// ASS export (written through the export registry, the bytes `utamark-cli export ass` writes) burnt into the picture by ffmpeg with libass, against the
 // renderer here; both H.264 (x264 preset veryfast) with AAC sound over a black background, at
 // 1280x720 and 1920x1080, 30 frames per second. The song is the example (examples/sample.kra
 // with the tune examples/make-sample-song.sh synthesises).
@@ -7,6 +7,7 @@
 // Counters: seconds (wall clock per render), realtime (song seconds per second of rendering),
 // and for ours the shares of painting the frames and of converting them to YUV.
 
+#include "lyrics/exportformat.h"
 #include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 #include "render/videorender.h"
@@ -34,7 +35,12 @@ struct Song {
         ass = dir.filePath(QStringLiteral("sample.ass"));
         run(QStringLiteral("bash"),
             {QStringLiteral(UTAMARK_SOURCE_DIR "/examples/make-sample-song.sh"), mp3});
-        run(QStringLiteral(UTAMARK_CLI), {"export", "ass", lyrics, ass});
+        const Settings settings = DefaultSettings();
+        FixedCellMetrics metrics;
+        LyricsDocument doc(settings, metrics);
+        LoadLyrics(doc, lyrics);
+        const ExportFormat* format = FindExportFormat(u"ass");
+        WriteExport(ass, *format, doc, settings, QString(), format->encoding);
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
                                                 "-of", "csv=p=0", mp3});

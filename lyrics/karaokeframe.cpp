@@ -29,6 +29,13 @@ QString KaraokeLine::text() const {
     return s;
 }
 
+QString DocumentTitle(const LyricsDocument& doc) {
+    for (const QString& line : doc.metadata)
+        if (line.startsWith(QStringLiteral("@Title="), Qt::CaseInsensitive))
+            return line.mid(7).trimmed();
+    return QString();
+}
+
 std::vector<KaraokeMora> RubyMorae(const LyricsDocument& doc, const Ruby& ruby) {
     const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
     const QString& baseTag = doc.obj[std::size_t(ruby.firstCell)].ToolTipText;

@@ -44,6 +44,9 @@ struct KaraokeLine {
     QString text() const;
 };
 
+// The document's own title: its "@Title=" line, trimmed; "" when it has none.
+QString DocumentTitle(const LyricsDocument& doc);
+
 // The document's timed lines as pieces to wipe: a piece from each tagged cell, and one for each
 // ruby's base (with its reading), up to the next. A line without a tag on a character is left
 // out, as in the line-timed exports.

@@ -204,6 +204,10 @@ private slots:
                                            "@Ruby1=島,し[00:00:50]ま\r\n"
                                            "@Ruby2=明日,あした\r\n"));
         QCOMPARE(doc.rubies.size(), 2u);
+        QCOMPARE(DocumentTitle(doc), QString());
+        LyricsDocument titled(settings, metrics);
+        LoadLyricsText(titled, QStringLiteral("[00:01:00]あ\r\n\r\n@Artist=誰か\r\n@Title= 島の歌 \r\n"));
+        QCOMPARE(DocumentTitle(titled), QStringLiteral("島の歌"));
         const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
         QCOMPARE(lines.size(), 1u);
         const KaraokeLine& line = lines[0];
