@@ -124,10 +124,10 @@ void BM_UtamarkRenders(benchmark::State& state) {
 } // namespace
 
 // Each pair measured side by side, ours right after the route it is compared with.
-BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(720)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_UtamarkRenders)->Arg(720)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(1080)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_UtamarkRenders)->Arg(1080)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(720)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UtamarkRenders)->Arg(720)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(1080)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_UtamarkRenders)->Arg(1080)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
