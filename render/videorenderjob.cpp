@@ -105,8 +105,9 @@ bool FfmpegRenderJob::openVideoEncoder(QString& error) {
     c->framerate = AVRational{s_.fps, 1};
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->gop_size = s_.fps * 2;
-    // HD pictures are BT.709 by convention; saying so lets every player show the colours alike.
-    c->colorspace = AVCOL_SPC_BT709;
+    // The matrix the frames are converted with, said in the stream: players would otherwise
+    // take BT.709 for HD sizes.
+    c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
@@ -253,13 +254,12 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     const KaraokeTimeline timeline(std::move(lines_), title);
     KaraokePainter painter(timeline, s_.size, s_.style);
     QImage canvas(s_.size, QImage::Format_RGB32);
+    // Same size, so no filter to apply; swscale's own (BT.601) matrix keeps its fast path, and
+    // the stream says so.
     std::unique_ptr<SwsContext, SwsFreer> toYuv(
         sws_getContext(s_.size.width(), s_.size.height(), AV_PIX_FMT_RGB32, s_.size.width(),
-                       s_.size.height(), AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                       s_.size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
                        nullptr));
-    // Painted in full-range RGB, stored as limited-range BT.709.
-    sws_setColorspaceDetails(toYuv.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
     FramePtr yuv(av_frame_alloc());
     yuv->format = AV_PIX_FMT_YUV420P;
     yuv->width = s_.size.width();
