@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(video[u"pix_fmt"].toString(), QStringLiteral("yuv420p"));
         QCOMPARE(audio[u"codec_name"].toString(), QStringLiteral("aac"));
         QVERIFY(probe[u"format"][u"format_name"].toString().contains(QStringLiteral("mp4")));
-        for (const QJsonValue duration : {probe[u"format"][u"duration"], video[u"duration"],
+        for (const QJsonValue& duration : {probe[u"format"][u"duration"], video[u"duration"],
                                           audio[u"duration"]})
             QVERIFY2(std::abs(duration.toString().toDouble() - 4.0) <= 0.1,
                      qPrintable(duration.toString()));
