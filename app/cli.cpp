@@ -3,6 +3,7 @@
 
 #include "app/clicommon.h"
 #include "app/cliformats.h"
+#include "app/clirender.h"
 #include "app/cliwaveform.h"
 #include "files/recentfiles.h"
 #include "lyrics/reader.h"
@@ -14,9 +15,12 @@
 #include "settings/settingsfile.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace utamark;
 using namespace utamark::cli;
@@ -31,7 +35,7 @@ int usage() {
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
                                  "       utamark-cli onsets MEDIA\n") +
-                      formatsUsage());
+                      formatsUsage() + renderUsage());
     return 2;
 }
 
@@ -144,7 +148,17 @@ int paths() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Rendering draws text, which needs the GUI application (on no screen); the other commands
+    // start without it.
+    std::unique_ptr<QCoreApplication> application;
+    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication& app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("utamark"));
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == u"sami") {
@@ -155,6 +169,8 @@ int main(int argc, char** argv) {
         return usage();
     }
     if (const int code = formatsCommand(args); code >= 0)
+        return code;
+    if (const int code = renderCommand(args); code >= 0)
         return code;
     if (args.size() >= 6 && args[1] == u"shift")
         return shift(args[2], args[3], args.mid(4));

@@ -14,6 +14,7 @@
 #include "editor/waveformsetup.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
+#include "files/videoexport.h"
 #include "files/recentfiles.h"
 #include "files/recentmenu.h"
 #include "lyrics/exportformat.h"
@@ -55,6 +56,7 @@ void EditorContext::buildWindow(const Options& options) {
     preview_ = new KaraokePreview(*parts_, *playback_);
     views_->setPreview(preview_);
     files_ = new FileCommands(*parts_, *playback_);
+    video_ = new VideoExport(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
     timing_ = new TimingCommands(*parts_, *playback_);
     nudge_ = new NudgeCommands(*parts_, *playback_);
@@ -65,6 +67,7 @@ void EditorContext::registerCommands() {
     views_->registerCommands(commands);
     playback_->registerCommands(commands);
     files_->registerCommands(commands);
+    video_->registerCommands(commands);
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
     nudge_->registerCommands(commands);
@@ -90,7 +93,7 @@ void EditorContext::bindCommands() {
         {"AllDelTag", "AllDelTag"},           {"Toolbar1Button6", "AllDelTag"},
         {"Toolbar1Button6Item1", "AllDelTag"}, {"DelNotHeadTag", "DelNotHeadTag"},
         {"Toolbar1Button6Item2", "DelNotHeadTag"}, {"mnuTagAdj", "mnuTagAdj"},
-        {"Toolbar1Button8", "mnuTagAdj"},
+        {"Toolbar1Button8", "mnuTagAdj"},     {"mnuRenderVideo", "mnuRenderVideo"},
     };
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));

@@ -26,6 +26,7 @@ namespace utamark {
 class Autosave;
 class CellStatus;
 class FileCommands;
+class VideoExport;
 class HelpCommands;
 class KaraokePreview;
 class NudgeCommands;
@@ -83,6 +84,7 @@ public:
     ViewSwitcher& views() { return *views_; }
     PlaybackController& playback() { return *playback_; }
     FileCommands& files() { return *files_; }
+    VideoExport& videoExport() { return *video_; }
     Autosave* autosave() { return autosave_; }
     RecentFilesMenu* recentMenu() { return recentMenu_; }
     WaveformSetup* waveform() { return waveform_; }
@@ -108,6 +110,7 @@ private:
     ViewSwitcher* views_ = nullptr;
     PlaybackController* playback_ = nullptr;
     FileCommands* files_ = nullptr;
+    VideoExport* video_ = nullptr;
     TagTools* tags_ = nullptr;
     TimingCommands* timing_ = nullptr;
     NudgeCommands* nudge_ = nullptr;

@@ -3,7 +3,8 @@
 //  - repaints per display frame: the window's repaint passes that painted the cell canvas or the
 //    wipe overlay, between one frame of the preview and the next; and all of the window's
 //    passes (the transport's position display included);
-//  - the wipe's position at each frame against the engine's own clock.
+//  - the wipe's position at each frame against the engine's own clock, without and with readings
+//    (timed morae) over the kanji.
 
 #include "benchclock.h"
 #include "common/editorfixture.h"
@@ -41,10 +42,14 @@ int CellsForLines(int lines) {
     return cells;
 }
 
+// Readings for the generated lyrics' kanji, each with timed morae inside its 170 ms.
+const QString kRubies = QStringLiteral("\n\n@Ruby1=夢,ゆ[00:00:08]め\n@Ruby2=空,そ[00:00:08]ら\n"
+                                       "@Ruby3=心,こ[00:00:05]こ[00:00:11]ろ\n");
+
 struct Editor : test::EditorFixture {
-    Editor() {
+    explicit Editor(bool rubies = false) {
         // The first character is sung at 0.5 s.
-        load(bench::GeneratedLyrics(CellsForLines(kLines), 330));
+        load(bench::GeneratedLyrics(CellsForLines(kLines), 330) + (rubies ? kRubies : QString()));
     }
     MediaPlayer& player() { return *playback->player(); }
     KaraokePreview& preview() { return context->preview(); }
@@ -152,7 +157,7 @@ BENCHMARK(BM_PreviewWhilePlaying)
 void BM_WipePositionAgainstEngine(benchmark::State& state) {
     QTemporaryDir media;
     const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 40);
-    Editor e;
+    Editor e(state.range(1) != 0);
     e.playback->openMediaFile(tone);
     e.views->selectView(ViewMode::Preview);
 
@@ -214,12 +219,18 @@ void BM_WipePositionAgainstEngine(benchmark::State& state) {
         double(std::count_if(size.begin(), size.end(), [&](double x) { return x <= frameMs; })) /
         double(size.size());
     state.counters["engine_rate"] = slope;
+    state.counters["rubies"] = double(e.doc.rubies.size());
     double mean = 0;
     for (double x : errors)
         mean += x;
     state.counters["error_mean_ms"] = mean / double(errors.size());
 }
-BENCHMARK(BM_WipePositionAgainstEngine)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WipePositionAgainstEngine)
+    ->ArgNames({"seconds", "rubies"})
+    ->Args({10, 0})
+    ->Args({10, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -198,6 +198,8 @@ void CellCanvas::paintEvent(QPaintEvent* event) {
             p.drawText(r, Qt::AlignCenter, c.Caption);
         }
     }
+    if (look_)
+        look_->paintOver(p, area);
 }
 
 void CellCanvas::mousePressEvent(QMouseEvent* event) {

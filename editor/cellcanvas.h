@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <vector>
 
+class QPainter;
+
 namespace utamark {
 
 class FontCellMetrics;
@@ -34,6 +36,11 @@ public:
     virtual ~CellLook() = default;
     virtual bool hidden(int index) const = 0;
     virtual QColor textColor(int index) const = 0;
+    // Draws over the cells of `area` once they are painted (the preview's readings).
+    virtual void paintOver(QPainter& p, const QRect& area) const {
+        (void)p;
+        (void)area;
+    }
 };
 
 class CellCanvas final : public QWidget {

@@ -4,6 +4,7 @@
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
 #include "player/mediaplayer.h"
+#include "render/karaokepainter.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 
@@ -122,6 +123,57 @@ QColor KaraokePreview::textColor(int index) const {
     return BgrToColor(s.InactiveColor);
 }
 
+QRect KaraokePreview::readingBand(const Ruby& ruby) const {
+    const CellCanvas* canvas = parts_.window.canvas();
+    const QRect base = canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
+    const int height = std::max(8, canvas->metrics().cellHeight() * 2 / 5);
+    // Room for a reading twice as wide as its base on either side.
+    return QRect(base.left() - base.width() / 2 - height, base.top() - height,
+                 base.width() * 2 + 2 * height, height);
+}
+
+void KaraokePreview::updateReading(int cell) {
+    if (const Ruby* ruby = parts_.doc.RubyAt(cell))
+        parts_.window.canvas()->update(readingBand(*ruby));
+}
+
+void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
+    const LyricsDocument& doc = parts_.doc;
+    if (doc.rubies.empty())
+        return;
+    const CellCanvas* canvas = parts_.window.canvas();
+    const Settings& s = parts_.settings;
+    QFont font = canvas->metrics().font();
+    font.setPixelSize(std::max(6, canvas->metrics().cellHeight() * 2 / 5 - 2));
+    const QFontMetricsF fm(font);
+    const QColor sung = BgrToColor(s.ActiveColor);
+    for (const Ruby& ruby : doc.rubies) {
+        const QRect band = readingBand(ruby);
+        if (!band.intersects(area))
+            continue;
+        const QRect base =
+            canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
+        const std::vector<KaraokeMora> morae = RubyMorae(doc, ruby);
+        std::vector<QString> texts;
+        for (const KaraokeMora& m : morae)
+            texts.push_back(m.text);
+        // Sung with its base's last cell; on a line not being sung, not at all.
+        const PreviewShade shade = display_.shade(ruby.lastCell);
+        const QColor unsung = textColor(ruby.firstCell);
+        const std::vector<std::pair<double, double>> at = ReadingLayout(fm, texts, base.width());
+        const double baseline = band.bottom() + 1 - fm.descent();
+        for (std::size_t k = 0; k < morae.size(); ++k) {
+            double wipe = 0.0;
+            if (shade == PreviewShade::Active)
+                wipe = 1.0;
+            else if (shade == PreviewShade::ActiveLine && morae[k].begin >= 0)
+                wipe = WipeFraction(shownMs_, morae[k].begin, morae[k].end);
+            PaintWipedText(p, font, base.left() + at[k].first, baseline, texts[k], wipe, unsung,
+                           sung);
+        }
+    }
+}
+
 void KaraokePreview::enter() {
     MainWindow& window = parts_.window;
     CellCanvas* canvas = window.canvas();
@@ -151,6 +203,7 @@ void KaraokePreview::leave() {
 }
 
 void KaraokePreview::ShowPreview(std::int64_t nowMs) {
+    shownMs_ = nowMs;
     display_.ShowPreview(nowMs);
     repaintChanges();
 }
@@ -195,6 +248,12 @@ void KaraokePreview::repaintChanges() {
     if (changes.rows != 0)
         parts_.window.viewport()->placeCanvas();
     parts_.window.canvas()->repaintCells(changes.cells);
+    if (!parts_.doc.rubies.empty()) {
+        // A reading wipes while its base is sung, and changes colour with it.
+        for (int cell : changes.cells)
+            updateReading(cell);
+        updateReading(display_.overlay().cell);
+    }
     if (changes.overlay)
         placeOverlay();
 }

@@ -2,7 +2,8 @@
 // The karaoke preview, the editor's third view: the cells of the standard view shown as a
 // karaoke display, moved on by the playback time. Every line is dark (the inactive colour) but
 // the one being sung (the active-line colour); sung characters take the active colour, and the
-// overlay `LineLabel` wipes the character being sung from its left edge.
+// overlay `LineLabel` wipes the character being sung from its left edge. Readings stand over
+// their bases, each mora wiped at its own time, the base in step with them.
 //
 // While the media plays, the display is updated once per display frame from the player's
 // interpolated position, whatever the rate of the player's own position reports; each frame is
@@ -80,6 +81,10 @@ public:
 private:
     bool hidden(int index) const override { return display_.hidden(index); }
     QColor textColor(int index) const override;
+    void paintOver(QPainter& p, const QRect& area) const override;
+    // The band above a base where its reading is drawn (the morae may reach past the base).
+    QRect readingBand(const Ruby& ruby) const;
+    void updateReading(int cell);
     void onPosition(double seconds);
     void onFrame();
     void restart(KaraokeDisplay::Restart how);
@@ -95,6 +100,7 @@ private:
     bool active_ = false;
     std::uint64_t framesServed_ = 0;
     std::int64_t lastFrameMs_ = 0;
+    std::int64_t shownMs_ = 0; // the time of the last update: the readings are wiped to it
 };
 
 } // namespace utamark

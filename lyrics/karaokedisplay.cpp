@@ -1,5 +1,6 @@
 #include "lyrics/karaokedisplay.h"
 
+#include "lyrics/karaokeframe.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -58,15 +59,26 @@ void KaraokeDisplay::ShowPreview(std::int64_t nowMs) {
         return; // the current cell's time has not come
     if (shade(c) == PreviewShade::Inactive)
         lightLine(c);
-    // The wipe, in proportion to the time between this tag and the next. An untagged next cell
-    // (or tags out of order) leaves no time to share out: the width stays. In 64 bits, as a cell
-    // without a tag makes (now - tc) the whole playback time.
-    if (tn > tc) {
-        const std::int64_t w = doc_.obj[std::size_t(c)].Width;
-        overlay_.width = int(std::clamp((nowMs - tc) * w / (tn - tc), std::int64_t(0), w));
+    if (const Ruby* ruby = doc_.RubyAt(c);
+        ruby && !doc_.obj[std::size_t(ruby->firstCell)].ToolTipText.isEmpty()) {
+        // A base is wiped in step with its reading: each of its cells takes its share of the
+        // reading's wipe, and is sung once its share is.
+        const double share =
+            std::clamp(ReadingWipe(RubyMorae(doc_, *ruby), nowMs) * ruby->cellCount() -
+                           (c - ruby->firstCell),
+                       0.0, 1.0);
+        overlay_.width = int(share * doc_.obj[std::size_t(c)].Width);
+        if (share < 1.0)
+            return;
+    } else {
+        // The wipe, in proportion to the time between this tag and the next. An untagged next
+        // cell (or tags out of order) leaves no time to share out: the width stays. In 64 bits,
+        // as a cell without a tag makes (now - tc) the whole playback time.
+        if (tn > tc)
+            overlay_.width = WipeWidth(nowMs, tc, tn, doc_.obj[std::size_t(c)].Width);
+        if (nowMs < tn)
+            return;
     }
-    if (nowMs < tn)
-        return;
 
     // The character is sung: on to the next cell.
     setShade(c, PreviewShade::Active);

@@ -9,7 +9,7 @@ packages=(
   qt6-translations-l10n openbox x11-utils xdotool
   desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin dpkg-dev file python3
   clang libclang-rt-14-dev
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev libx264-dev
   chromium xdg-utils
   libxtst-dev
 )

@@ -3,16 +3,13 @@
 // Japanese fonts, and cell metrics measured in the cell font.
 
 #include "lyrics/document.h"
+#include "render/fontnames.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 
 namespace utamark {
-
-// Lets "ＭＳ ゴシック" and its relatives find an installed Japanese font. Call once after the
-// application object exists.
-void InstallFontSubstitutes();
 
 // The bold cell font of the standard view.
 QFont CellFont(const QString& family, int pointSize);

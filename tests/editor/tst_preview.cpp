@@ -237,6 +237,54 @@ private slots:
         QCOMPARE(e.shades(), QStringLiteral("dddll"));
     }
 
+    // Readings stand over their bases: each mora takes the active colour at its own time, the
+    // base in step with them; a line not being sung shows its readings dark.
+    void readingsAreWipedMoraByMora() {
+        Editor e;
+        e.load(QStringLiteral("[00:00:20]あ[00:00:40]\n[00:01:00]島[00:02:00]へ[00:03:00]\n\n"
+                              "@Ruby1=島,し[00:00:80]ま\n"));
+        QCOMPARE(e.doc.rubies.size(), 1u);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.views->selectView(ViewMode::Preview);
+        const QColor sung = BgrToColor(e.settings.ActiveColor);
+        const QColor dark = BgrToColor(e.settings.InactiveColor);
+        const QColor lit = BgrToColor(e.settings.ActiveLineColor);
+        const QRect base = e.canvas()->cellRect(3);
+        // The band above the base, its left and right halves (し and ま).
+        const int h = e.canvas()->metrics().cellHeight() * 2 / 5;
+        const QRect left(base.left() - h, base.top() - h, base.width() / 2 + h, h);
+        const QRect right(base.center().x() + 1, base.top() - h, base.width() / 2 + h, h);
+        auto grab = [&] { return e.canvas()->grab().toImage(); };
+        // The reading's small glyphs are mostly soft edges: count the pixels near the sung
+        // colour (white) rather than exactly in it.
+        auto bright = [](const QImage& image, const QRect& r) {
+            int n = 0;
+            for (int y = std::max(r.top(), 0); y <= r.bottom(); ++y)
+                for (int x = std::max(r.left(), 0); x <= r.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    n += std::min({c.red(), c.green(), c.blue()}) > 200;
+                }
+            return n;
+        };
+        QCOMPARE(sung, QColor(Qt::white));
+        QImage image = grab();
+        QVERIFY(pixelsOf(image, left, dark) > 0);
+        QCOMPARE(bright(image, left), 0);
+        // One cell per update: on through the first line to the base.
+        for (double t : {0.5, 0.51, 0.52, 1.0, 1.01})
+            e.at(t);
+        QCOMPARE(e.doc.state.CursorIndex, 3);
+        e.at(1.9); // し sung, ま half
+        QCOMPARE(e.label()->width(), base.width() * 3 / 4);
+        image = grab();
+        QVERIFY(bright(image, left) > 0);
+        QVERIFY(pixelsOf(image, right, lit) > 0);
+        const int halfway = bright(image, right);
+        e.at(2.0);
+        image = grab();
+        QVERIFY(bright(image, right) > halfway);
+    }
+
     void keysChangeNothing() {
         Editor e;
         e.load(kExample);

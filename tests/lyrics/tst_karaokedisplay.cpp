@@ -55,6 +55,33 @@ const QString kExample =
 class KaraokeDisplayTest : public QObject {
     Q_OBJECT
 private slots:
+    // A base with a reading is wiped in step with it: し takes 0.8 s and ま 0.2 s, so at 1.4 s
+    // the base is a quarter sung (half of し), not two fifths (the time's share); it is sung
+    // when its last mora is, and a two-cell base shares its reading's wipe out over its cells.
+    void aBaseIsWipedInStepWithItsReading() {
+        Display d(QStringLiteral("[00:01:00]島[00:02:00]明日[00:04:00]へ[00:05:00]\r\n\r\n"
+                                 "@Ruby1=島,し[00:00:80]ま\r\n@Ruby2=明日,あ[00:00:50]し[00:01:00]た\r\n"));
+        QCOMPARE(d.doc.rubies.size(), 2u);
+        d.display.ShowPreview(1000);
+        d.display.ShowPreview(1400);
+        QCOMPARE(d.display.overlay().width, d.width(1) / 4);
+        d.display.ShowPreview(1900);
+        QCOMPARE(d.display.overlay().width, d.width(1) * 3 / 4);
+        QCOMPARE(d.doc.state.CursorIndex, 1);
+        d.display.ShowPreview(2000);
+        QCOMPARE(d.doc.state.CursorIndex, 2);
+        QCOMPARE(d.shades().left(1), QStringLiteral("s"));
+        // 明 holds the first half of あした: at 2.5 s あ is sung, a third of the reading.
+        d.display.ShowPreview(2500);
+        QCOMPARE(d.doc.state.CursorIndex, 2);
+        QCOMPARE(d.display.overlay().width, int(1.0 / 3.0 * 2 * d.width(2)));
+        // At 3.5 s (し sung, た half) 明 is all sung and 日 has two thirds of its share.
+        d.display.ShowPreview(3500);
+        QCOMPARE(d.doc.state.CursorIndex, 3);
+        d.display.ShowPreview(3500);
+        QCOMPARE(d.display.overlay().width, int((2.5 / 3.0 * 2 - 1) * d.width(3)));
+    }
+
     void theWorkedExampleStepByStep() {
         struct Step {
             int ms;

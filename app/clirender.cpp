@@ -1,0 +1,106 @@
+#include "app/clirender.h"
+
+#include "app/clicommon.h"
+#include "render/videorender.h"
+#include "ui/karaokestyle.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace utamark::cli {
+
+QString renderUsage() {
+    return QStringLiteral("       utamark-cli render LYRICS MEDIA OUT.mp4 [--size 1280x720|1920x1080]"
+                          " [--fps 30|60] [--background COLOR|IMAGE]\n");
+}
+
+namespace {
+
+int bad(const QString& message) {
+    print(stderr, message + u'\n');
+    return 2;
+}
+
+QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
+    switch (r.error) {
+    case VideoRenderError::None:
+        break;
+    case VideoRenderError::Cancelled:
+        return QStringLiteral("cancelled");
+    case VideoRenderError::MediaUnreadable:
+        return s.mediaPath + QStringLiteral(": cannot read the media: ") + r.detail;
+    case VideoRenderError::ImageUnreadable:
+        return s.imagePath + QStringLiteral(": cannot read the image");
+    case VideoRenderError::EncoderMissing:
+        return QStringLiteral("the encoder is missing: ") + r.detail;
+    case VideoRenderError::CannotWrite:
+        return s.outputPath + QStringLiteral(": cannot write: ") + r.detail;
+    case VideoRenderError::EncodingFailed:
+        return s.outputPath + QStringLiteral(": encoding failed: ") + r.detail;
+    }
+    return QString();
+}
+
+} // namespace
+
+int renderCommand(const QStringList& args) {
+    if (args.size() < 2 || args[1] != u"render")
+        return -1;
+    if (args.size() < 5 || (args.size() - 5) % 2 != 0)
+        return bad(QStringLiteral("usage:\n") + renderUsage());
+    LoadedLyrics lyrics;
+    VideoRenderSettings s;
+    s.mediaPath = args[3];
+    s.outputPath = args[4];
+    s.style = KaraokeStyleFrom(lyrics.settings);
+    s.backgroundColor = BgrToColor(lyrics.settings.PreviewBackColor);
+    for (qsizetype i = 5; i < args.size(); i += 2) {
+        const QString& option = args[i];
+        const QString& value = args[i + 1];
+        if (option == u"--size") {
+            if (value == u"1280x720")
+                s.size = QSize(1280, 720);
+            else if (value == u"1920x1080")
+                s.size = QSize(1920, 1080);
+            else
+                return bad(QStringLiteral("--size: 1280x720 or 1920x1080, not ") + value);
+        } else if (option == u"--fps") {
+            if (value != u"30" && value != u"60")
+                return bad(QStringLiteral("--fps: 30 or 60, not ") + value);
+            s.fps = value.toInt();
+        } else if (option == u"--background") {
+            if (QFileInfo(value).isFile()) {
+                s.background = VideoBackground::Image;
+                s.imagePath = value;
+            } else if (QColor::isValidColorName(value)) {
+                s.background = VideoBackground::Color;
+                s.backgroundColor = QColor::fromString(value);
+            } else {
+                return bad(QStringLiteral("--background: neither a colour nor an image file: ") +
+                           value);
+            }
+        } else {
+            return bad(QStringLiteral("unknown option: ") + option + QStringLiteral("\nusage:\n") +
+                       renderUsage());
+        }
+    }
+    if (!QFileInfo(s.mediaPath).isFile())
+        return bad(s.mediaPath + QStringLiteral(": no such file"));
+    if (const int failed = loadLyrics(args[2], lyrics))
+        return failed;
+    InstallFontSubstitutes();
+    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), DocumentTitle(lyrics.doc), s);
+    int told = 0;
+    const VideoRenderResult r = job->run([&](double done) {
+        const int tenth = int(done * 10.0 + 1e-9);
+        while (told < tenth) {
+            ++told;
+            print(stderr, QStringLiteral("render: %1%\n").arg(told * 10));
+        }
+    });
+    if (!r.ok())
+        return bad(Reason(r, s));
+    return 0;
+}
+
+} // namespace utamark::cli

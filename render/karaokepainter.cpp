@@ -1,0 +1,281 @@
+#include "render/karaokepainter.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace utamark {
+
+std::vector<std::pair<double, double>> ReadingLayout(const QFontMetricsF& reading,
+                                                     const std::vector<QString>& morae,
+                                                     double baseWidth) {
+    std::vector<double> widths;
+    double total = 0;
+    for (const QString& m : morae) {
+        widths.push_back(reading.horizontalAdvance(m));
+        total += widths.back();
+    }
+    std::vector<std::pair<double, double>> out;
+    if (morae.empty())
+        return out;
+    // A base much wider than its reading spreads the morae over it, as furigana over a long
+    // word is set; otherwise the reading is centred.
+    const double room = baseWidth - total;
+    const bool spread = room >= reading.height() * 0.5 && morae.size() > 1;
+    const double gap = spread ? room / double(morae.size()) : 0.0;
+    double x = spread ? gap / 2 : room / 2;
+    for (double w : widths) {
+        out.emplace_back(x, x + w);
+        x += w + gap;
+    }
+    return out;
+}
+
+void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline,
+                    const QString& text, double fraction, const QColor& unsung,
+                    const QColor& sung) {
+    const QFontMetricsF fm(font);
+    const double split = left + std::clamp(fraction, 0.0, 1.0) * fm.horizontalAdvance(text);
+    const double top = baseline - fm.ascent() - fm.height();
+    const double height = fm.height() * 3;
+    p.save();
+    p.setFont(font);
+    if (unsung.alpha() > 0 && fraction < 1.0) {
+        p.setClipRect(QRectF(split, top, 1e6, height));
+        p.setPen(unsung);
+        p.drawText(QPointF(left, baseline), text);
+    }
+    if (fraction > 0.0) {
+        p.setClipRect(QRectF(left - fm.height(), top, split - left + fm.height(), height));
+        p.setPen(sung);
+        p.drawText(QPointF(left, baseline), text);
+    }
+    p.restore();
+}
+
+namespace {
+
+constexpr int kCountdownDots = KaraokeTimeline::kDots;
+
+QFont PixelFont(const QString& family, int px) {
+    QFont f(family);
+    f.setPixelSize(std::max(px, 4));
+    f.setBold(true);
+    return f;
+}
+
+} // namespace
+
+KaraokePainter::KaraokePainter(const KaraokeTimeline& timeline, QSize frame, KaraokeStyle style)
+    : timeline_(timeline), frame_(frame), style_(std::move(style)) {
+    const int h = frame_.height();
+    fontPx_ = std::max(8, int(std::lround(h / 14.0)));
+    rubyPx_ = std::max(6, fontPx_ / 2);
+    outlinePx_ = h >= 1000 ? 3.0 : 2.0;
+    margin_ = std::round(frame_.width() * 0.07);
+    const double baseH = QFontMetricsF(PixelFont(style_.fontFamily, fontPx_)).height();
+    const double rubyH = QFontMetricsF(PixelFont(style_.fontFamily, rubyPx_)).height();
+    rowHeight_ = rubyH + baseH + fontPx_ * 0.1;
+    rowTop_[1] = h - h * 0.06 - rowHeight_;
+    rowTop_[0] = rowTop_[1] - rowHeight_;
+}
+
+QImage KaraokePainter::outlined(const QPainterPath& path, QSize size, const QColor& fill) const {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.strokePath(path, QPen(style_.outline, 2 * outlinePx_, Qt::SolidLine, Qt::RoundCap,
+                            Qt::RoundJoin));
+    p.fillPath(path, fill);
+    return img;
+}
+
+KaraokePainter::Art KaraokePainter::makeArt(int index) const {
+    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
+    const int row = timeline_.schedule()[std::size_t(index)].row;
+    const double avail = frame_.width() - 2 * margin_;
+    // A line too long for the frame is set smaller rather than cut.
+    int px = fontPx_;
+    double total = QFontMetricsF(PixelFont(style_.fontFamily, px)).horizontalAdvance(line.text());
+    if (total > avail && total > 0) {
+        px = std::max(4, int(std::floor(px * avail / total)));
+        total = QFontMetricsF(PixelFont(style_.fontFamily, px)).horizontalAdvance(line.text());
+    }
+    const QFont base = PixelFont(style_.fontFamily, px);
+    const QFont ruby = PixelFont(style_.fontFamily, std::max(6, rubyPx_ * px / fontPx_));
+    const QFontMetricsF bm(base), rm(ruby);
+
+    Art a;
+    // Text x from the line's first character; readings may overhang on either side.
+    std::vector<std::pair<double, double>> pieces;
+    std::vector<std::vector<std::pair<double, double>>> morae;
+    double x = 0, left = 0, right = 0;
+    for (const KaraokePiece& piece : line.pieces) {
+        const double w = bm.horizontalAdvance(piece.text);
+        pieces.emplace_back(x, x + w);
+        std::vector<QString> texts;
+        for (const KaraokeMora& m : piece.reading)
+            texts.push_back(m.text);
+        std::vector<std::pair<double, double>> ms = ReadingLayout(rm, texts, w);
+        for (auto& [a0, a1] : ms) {
+            a0 += x;
+            a1 += x;
+            left = std::min(left, a0);
+            right = std::max(right, a1);
+        }
+        morae.push_back(std::move(ms));
+        x += w;
+    }
+    right = std::max(right, x);
+    const double pad = outlinePx_ + 1;
+    const double shift = pad - left; // text x 0 in the image
+    const double fullRubyH = QFontMetricsF(PixelFont(style_.fontFamily, rubyPx_)).height();
+    const double fullBaseH = QFontMetricsF(PixelFont(style_.fontFamily, fontPx_)).height();
+    a.baseBottom = pad + fullRubyH + fullBaseH;
+    a.baseTop = a.baseBottom - bm.height();
+    a.rubyBottom = a.baseTop;
+    a.rubyTop = a.rubyBottom - rm.height();
+    const QSize size(int(std::ceil(right - left + 2 * pad)), int(std::ceil(a.baseBottom + pad)));
+
+    QPainterPath path;
+    for (std::size_t k = 0; k < line.pieces.size(); ++k) {
+        const KaraokePiece& piece = line.pieces[k];
+        path.addText(QPointF(shift + pieces[k].first, a.baseTop + bm.ascent()), base, piece.text);
+        for (std::size_t m = 0; m < piece.reading.size(); ++m)
+            path.addText(QPointF(shift + morae[k][m].first, a.rubyTop + rm.ascent()), ruby,
+                         piece.reading[m].text);
+    }
+    for (auto& [a0, a1] : pieces) {
+        a0 += shift;
+        a1 += shift;
+    }
+    for (auto& ms : morae) {
+        for (auto& [a0, a1] : ms) {
+            a0 += shift;
+            a1 += shift;
+        }
+    }
+    a.pieces = std::move(pieces);
+    a.morae = std::move(morae);
+    a.textLeft = shift;
+    a.textRight = shift + x;
+    a.unsung = outlined(path, size, style_.unsung);
+    a.sung = outlined(path, size, style_.sung);
+    const double textX = row == 0 ? margin_ : frame_.width() - margin_ - total;
+    a.pos = QPointF(std::round(textX - shift), std::round(rowTop_[row] - pad));
+    return a;
+}
+
+KaraokePainter::Art& KaraokePainter::art(int line) {
+    auto it = cache_.find(line);
+    if (it == cache_.end())
+        it = cache_.emplace(line, makeArt(line)).first;
+    return it->second;
+}
+
+QRectF KaraokePainter::baseRect(int line) {
+    const Art& a = art(line);
+    return QRectF(a.pos.x() + a.textLeft, a.pos.y() + a.baseTop, a.textRight - a.textLeft,
+                  a.baseBottom - a.baseTop);
+}
+
+namespace {
+
+// Copies the sung image over the unsung one on the columns [x0, x1) of a band.
+struct Cuts {
+    std::vector<std::pair<int, int>> spans;
+    void add(double x0, double x1) {
+        const int a = int(std::lround(x0)), b = int(std::lround(x1));
+        if (b <= a)
+            return;
+        if (!spans.empty() && a <= spans.back().second)
+            spans.back().second = std::max(spans.back().second, b);
+        else
+            spans.emplace_back(a, b);
+    }
+};
+
+} // namespace
+
+void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
+    // Lines that no longer show give their art back.
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        const bool shown = std::any_of(frame.lines.begin(), frame.lines.end(),
+                                       [&](const FrameLine& f) { return f.line == it->first; });
+        it = shown ? std::next(it) : cache_.erase(it);
+    }
+    for (const FrameLine& f : frame.lines) {
+        const Art& a = art(f.line);
+        p.drawImage(a.pos, a.unsung);
+        Cuts base, ruby;
+        for (std::size_t k = 0; k < a.pieces.size() && k < f.wipe.size(); ++k) {
+            const auto [x0, x1] = a.pieces[k];
+            const double w = f.wipe[k];
+            if (w <= 0.0)
+                continue;
+            // The outline of the line's ends belongs to the first and last pieces.
+            const double from = k == 0 ? 0.0 : x0;
+            const double to = w >= 1.0 && k + 1 == a.pieces.size() ? a.sung.width()
+                                                                   : x0 + w * (x1 - x0);
+            base.add(from, to);
+            for (std::size_t m = 0; m < a.morae[k].size() && m < f.moraWipe[k].size(); ++m) {
+                const auto [m0, m1] = a.morae[k][m];
+                const double mw = f.moraWipe[k][m];
+                if (mw > 0.0)
+                    ruby.add(m0 - outlinePx_, m1 + (mw >= 1.0 ? outlinePx_ : 0.0) -
+                                                   (1.0 - mw) * (m1 - m0));
+            }
+        }
+        const int baseTop = int(std::floor(a.rubyBottom));
+        for (const auto& [x0, x1] : base.spans)
+            p.drawImage(QPointF(a.pos.x() + x0, a.pos.y() + baseTop), a.sung,
+                        QRectF(x0, baseTop, x1 - x0, a.sung.height() - baseTop));
+        for (const auto& [x0, x1] : ruby.spans)
+            p.drawImage(QPointF(a.pos.x() + x0, a.pos.y()), a.sung,
+                        QRectF(x0, 0, x1 - x0, baseTop));
+        if (f.dots > 0) {
+            // The countdown stands in front of the line, in the line's colour (nothing is sung
+            // yet): its dots go out from the left, the last one with the first tag.
+            const double right = a.pos.x() + a.textLeft - fontPx_ * 0.3;
+            // Closer together when a line starts near the frame's edge.
+            const double step = std::min(fontPx_ * 0.5, (right - outlinePx_) / kCountdownDots);
+            const double d = std::min(fontPx_ * 0.32, step * 0.7);
+            const double cy = a.pos.y() + (a.baseTop + a.baseBottom) / 2;
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(style_.outline, outlinePx_));
+            p.setBrush(style_.unsung);
+            for (int i = 0; i < f.dots; ++i)
+                p.drawEllipse(QPointF(right - d / 2 - i * step, cy), d / 2, d / 2);
+            p.restore();
+        }
+    }
+    if (frame.title)
+        paintTitle(p);
+}
+
+void KaraokePainter::paintTitle(QPainter& p) {
+    if (title_.isNull()) {
+        int px = std::max(8, int(std::lround(frame_.height() / 10.0)));
+        QFont font = PixelFont(style_.fontFamily, px);
+        const double avail = frame_.width() * 0.86;
+        const double w = QFontMetricsF(font).horizontalAdvance(timeline_.title());
+        if (w > avail)
+            font = PixelFont(style_.fontFamily, int(px * avail / w));
+        const QFontMetricsF fm(font);
+        const double pad = outlinePx_ + 1;
+        QPainterPath path;
+        path.addText(QPointF(pad, pad + fm.ascent()), font, timeline_.title());
+        title_ = outlined(path,
+                          QSize(int(std::ceil(fm.horizontalAdvance(timeline_.title()) + 2 * pad)),
+                                int(std::ceil(fm.height() + 2 * pad))),
+                          style_.unsung);
+    }
+    p.drawImage(QPointF(std::round((frame_.width() - title_.width()) / 2.0),
+                        std::round(frame_.height() * 0.38 - title_.height() / 2.0)),
+                title_);
+}
+
+} // namespace utamark

@@ -1,0 +1,85 @@
+#pragma once
+// Draws karaoke frames with QPainter, without widgets: the video's lyric rows, countdown and
+// title card over a frame of any size, and the pieces the preview draws with the same rules
+// (a wiped run of text, a reading centred over its base).
+
+#include "lyrics/karaokeframe.h"
+#include "render/fontnames.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainterPath>
+#include <QSize>
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
+namespace utamark {
+
+struct KaraokeStyle {
+    QString fontFamily;
+    QColor unsung;  // the line's colour before it is sung
+    QColor sung;    // the wipe's colour
+    QColor outline; // around every glyph, in the background's colour
+};
+
+// Where the morae of a reading stand over a base `baseWidth` wide (x from the base's left
+// edge, in the reading font): centred on the base, spread out when the base is wider than the
+// reading by half a character or more, overhanging both sides evenly when it is narrower.
+std::vector<std::pair<double, double>> ReadingLayout(const QFontMetricsF& reading,
+                                                     const std::vector<QString>& morae,
+                                                     double baseWidth);
+
+// Draws `text` with its left edge at x = `left` and its baseline at `baseline`: the part left of
+// `left + fraction * width` in `sung`, the rest in `unsung` (a transparent colour leaves it out).
+void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline,
+                    const QString& text, double fraction, const QColor& unsung,
+                    const QColor& sung);
+
+// The lyric video's frame painter over a timeline: each line's text is laid out and drawn
+// (outline, unsung and sung colours) once, when it first shows; a frame then costs a few image
+// copies cut at the wipe.
+class KaraokePainter {
+public:
+    KaraokePainter(const KaraokeTimeline& timeline, QSize frame, KaraokeStyle style);
+
+    // Draws the frame's lines, countdown and title card over what `p`'s device holds.
+    void paint(QPainter& p, const KaraokeFrame& frame);
+
+    // Where line `line` stands on the frame (its base text's box, readings excluded), for the
+    // tests; an empty rectangle for a line without text.
+    QRectF baseRect(int line);
+    int fontPixels() const { return fontPx_; }
+
+private:
+    struct Art {
+        QImage unsung, sung;
+        QPointF pos;                              // top left on the frame
+        double baseTop = 0, baseBottom = 0;       // the base band, in the image
+        double rubyTop = 0, rubyBottom = 0;       // the reading band, in the image
+        std::vector<std::pair<double, double>> pieces;            // x range of each piece
+        std::vector<std::vector<std::pair<double, double>>> morae; // x range of each mora
+        double textLeft = 0, textRight = 0;
+    };
+    Art& art(int line);
+    Art makeArt(int line) const;
+    QImage outlined(const QPainterPath& path, QSize size, const QColor& fill) const;
+    void paintTitle(QPainter& p);
+
+    const KaraokeTimeline& timeline_;
+    QSize frame_;
+    KaraokeStyle style_;
+    int fontPx_;
+    int rubyPx_;
+    double outlinePx_;
+    double margin_;
+    double rowTop_[2];
+    double rowHeight_;
+    std::unordered_map<int, Art> cache_;
+    QImage title_;
+};
+
+} // namespace utamark

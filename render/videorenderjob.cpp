@@ -1,0 +1,367 @@
+#include "render/mediainput.h"
+#include "render/videorender.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace utamark {
+
+using namespace render;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+struct OutputCloser {
+    void operator()(AVFormatContext* c) const {
+        if (c->pb)
+            avio_closep(&c->pb);
+        avformat_free_context(c);
+    }
+};
+
+struct SwsFreer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+// The AAC encoder takes these rates; another rate is resampled to 48 kHz.
+int AacRate(int rate) {
+    for (int r : {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
+        if (r == rate)
+            return rate;
+    return 48000;
+}
+
+// An image scaled to cover the frame, cut at its sides or top and bottom.
+QImage CoverImage(const QImage& image, QSize frame) {
+    const QImage scaled =
+        image.scaled(frame, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled
+        .copy((scaled.width() - frame.width()) / 2, (scaled.height() - frame.height()) / 2,
+              frame.width(), frame.height())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+class FfmpegRenderJob final : public VideoRenderJob {
+public:
+    FfmpegRenderJob(std::vector<KaraokeLine> lines, QString title, VideoRenderSettings settings)
+        : lines_(std::move(lines)), title_(std::move(title)), s_(std::move(settings)) {}
+
+    VideoRenderResult run(const std::function<void(double)>& progress) override;
+    void cancel() override { cancelled_ = true; }
+
+private:
+    VideoRenderResult fail(VideoRenderError error, const QString& detail) {
+        VideoRenderResult r;
+        r.error = error;
+        r.detail = detail;
+        return r;
+    }
+    bool openVideoEncoder(QString& error);
+    bool openAudioEncoder(int inputRate, QString& error);
+    // Sends a frame (null: the end) and writes what the encoder gives back.
+    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, QString& error);
+    VideoRenderResult render(const std::function<void(double)>& progress, const QString& temp);
+
+    std::vector<KaraokeLine> lines_;
+    QString title_;
+    VideoRenderSettings s_;
+    std::atomic<bool> cancelled_{false};
+
+    std::unique_ptr<AVFormatContext, OutputCloser> out_;
+    CodecPtr video_, audio_;
+    AVStream* videoStream_ = nullptr;
+    AVStream* audioStream_ = nullptr;
+    PacketPtr packet_{av_packet_alloc()};
+};
+
+bool FfmpegRenderJob::openVideoEncoder(QString& error) {
+    const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
+    if (!x264) {
+        error = QStringLiteral("libx264");
+        return false;
+    }
+    video_.reset(avcodec_alloc_context3(x264));
+    AVCodecContext* c = video_.get();
+    c->width = s_.size.width();
+    c->height = s_.size.height();
+    c->time_base = AVRational{1, s_.fps};
+    c->framerate = AVRational{s_.fps, 1};
+    c->pix_fmt = AV_PIX_FMT_YUV420P;
+    c->gop_size = s_.fps * 2;
+    // The matrix the frames are converted with, said in the stream: players would otherwise
+    // take BT.709 for HD sizes.
+    c->colorspace = AVCOL_SPC_SMPTE170M;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    c->color_range = AVCOL_RANGE_MPEG;
+    if (out_->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(c->priv_data, "preset", s_.preset.toUtf8().constData(), 0);
+    if (const int r = avcodec_open2(c, x264, nullptr); r < 0) {
+        error = AvError(r);
+        return false;
+    }
+    videoStream_ = avformat_new_stream(out_.get(), nullptr);
+    avcodec_parameters_from_context(videoStream_->codecpar, c);
+    videoStream_->time_base = c->time_base;
+    videoStream_->avg_frame_rate = c->framerate;
+    return true;
+}
+
+bool FfmpegRenderJob::openAudioEncoder(int inputRate, QString& error) {
+    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!aac) {
+        error = QStringLiteral("aac");
+        return false;
+    }
+    audio_.reset(avcodec_alloc_context3(aac));
+    AVCodecContext* c = audio_.get();
+    c->sample_rate = AacRate(inputRate);
+    c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    av_channel_layout_default(&c->ch_layout, 2);
+    c->bit_rate = 192000;
+    c->time_base = AVRational{1, c->sample_rate};
+    if (out_->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (const int r = avcodec_open2(c, aac, nullptr); r < 0) {
+        error = AvError(r);
+        return false;
+    }
+    audioStream_ = avformat_new_stream(out_.get(), nullptr);
+    avcodec_parameters_from_context(audioStream_->codecpar, c);
+    audioStream_->time_base = c->time_base;
+    return true;
+}
+
+bool FfmpegRenderJob::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame,
+                             QString& error) {
+    int r = avcodec_send_frame(codec, frame);
+    if (r < 0) {
+        error = AvError(r);
+        return false;
+    }
+    for (;;) {
+        r = avcodec_receive_packet(codec, packet_.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return true;
+        if (r < 0) {
+            error = AvError(r);
+            return false;
+        }
+        av_packet_rescale_ts(packet_.get(), codec->time_base, stream->time_base);
+        packet_->stream_index = stream->index;
+        r = av_interleaved_write_frame(out_.get(), packet_.get());
+        if (r < 0) {
+            error = AvError(r);
+            return false;
+        }
+    }
+}
+
+VideoRenderResult FfmpegRenderJob::run(const std::function<void(double)>& progress) {
+    const QFileInfo target(s_.outputPath);
+    // Beside the target, so that the rename at the end stays on one file system; hidden, as a
+    // file being written is nothing to open yet.
+    const QString temp = target.dir().filePath(QStringLiteral(".") + target.fileName() +
+                                               QStringLiteral(".part"));
+    VideoRenderResult r = render(progress, temp);
+    out_.reset();
+    if (r.ok() && std::rename(QFile::encodeName(temp).constData(),
+                              QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        r = fail(VideoRenderError::CannotWrite, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!r.ok())
+        QFile::remove(temp);
+    return r;
+}
+
+VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& progress,
+                                          const QString& temp) {
+    const Clock::time_point started = Clock::now();
+    QString error;
+    const MediaFacts facts = ProbeMedia(s_.mediaPath, error);
+    if (!error.isEmpty())
+        return fail(VideoRenderError::MediaUnreadable, error);
+
+    // The background.
+    QImage still;
+    VideoInput picture;
+    bool moving = false;
+    if (s_.background == VideoBackground::Media && facts.picture) {
+        if (!picture.open(s_.mediaPath, s_.size, error))
+            return fail(VideoRenderError::MediaUnreadable, error);
+        moving = true;
+    } else if (s_.background == VideoBackground::Image) {
+        const QImage image(s_.imagePath);
+        if (image.isNull())
+            return fail(VideoRenderError::ImageUnreadable, s_.imagePath);
+        still = CoverImage(image, s_.size);
+    } else {
+        still = QImage(s_.size, QImage::Format_RGB32);
+        still.fill(s_.backgroundColor);
+    }
+
+    AudioInput sound;
+    int inputRate = 0;
+    if (facts.audio) {
+        StreamReader probe;
+        if (!probe.open(s_.mediaPath, AVMEDIA_TYPE_AUDIO, error))
+            return fail(VideoRenderError::MediaUnreadable, error);
+        inputRate = probe.codec()->sample_rate;
+    }
+
+    AVFormatContext* raw = nullptr;
+    const QByteArray tempName = QFile::encodeName(temp);
+    if (const int rc = avformat_alloc_output_context2(&raw, nullptr, "mp4", tempName.constData());
+        rc < 0)
+        return fail(VideoRenderError::EncodingFailed, AvError(rc));
+    out_.reset(raw);
+    if (!openVideoEncoder(error))
+        return fail(video_ ? VideoRenderError::EncodingFailed : VideoRenderError::EncoderMissing,
+                    error);
+    if (facts.audio) {
+        if (!openAudioEncoder(inputRate, error))
+            return fail(audio_ ? VideoRenderError::EncodingFailed
+                               : VideoRenderError::EncoderMissing,
+                        error);
+        if (!sound.open(s_.mediaPath, audio_->sample_rate, error))
+            return fail(VideoRenderError::MediaUnreadable, error);
+    }
+    if (const int rc = avio_open(&out_->pb, tempName.constData(), AVIO_FLAG_WRITE); rc < 0)
+        return fail(VideoRenderError::CannotWrite, AvError(rc));
+    if (const int rc = avformat_write_header(out_.get(), nullptr); rc < 0)
+        return fail(VideoRenderError::CannotWrite, AvError(rc));
+
+    QString title = title_.isEmpty() ? facts.title : title_;
+    if (title.isEmpty())
+        title = QFileInfo(s_.mediaPath).completeBaseName();
+    const KaraokeTimeline timeline(std::move(lines_), title);
+    KaraokePainter painter(timeline, s_.size, s_.style);
+    QImage canvas(s_.size, QImage::Format_RGB32);
+    // Same size, so no filter to apply; swscale's own (BT.601) matrix keeps its fast path, and
+    // the stream says so.
+    std::unique_ptr<SwsContext, SwsFreer> toYuv(
+        sws_getContext(s_.size.width(), s_.size.height(), AV_PIX_FMT_RGB32, s_.size.width(),
+                       s_.size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
+                       nullptr));
+    FramePtr yuv(av_frame_alloc());
+    yuv->format = AV_PIX_FMT_YUV420P;
+    yuv->width = s_.size.width();
+    yuv->height = s_.size.height();
+    av_frame_get_buffer(yuv.get(), 0);
+    FramePtr samples(av_frame_alloc());
+    if (audio_) {
+        samples->format = AV_SAMPLE_FMT_FLTP;
+        samples->nb_samples = audio_->frame_size > 0 ? audio_->frame_size : 1024;
+        samples->sample_rate = audio_->sample_rate;
+        av_channel_layout_copy(&samples->ch_layout, &audio_->ch_layout);
+        av_frame_get_buffer(samples.get(), 0);
+    }
+
+    VideoRenderResult result;
+    const int frames = std::max(1, int(std::ceil(facts.duration * s_.fps - 1e-6)));
+    std::int64_t audioPts = 0;
+    bool audioLeft = bool(audio_);
+    KaraokeFrame shown;
+    bool painted = false;
+    for (int n = 0; n < frames; ++n) {
+        if (cancelled_)
+            return fail(VideoRenderError::Cancelled, QString());
+        const double t = double(n) / s_.fps;
+        // The audio runs a second ahead of the pictures, so the file interleaves closely.
+        while (audioLeft && double(audioPts) / audio_->sample_rate < t + 1.0) {
+            if (!sound.read(samples.get(), samples->nb_samples)) {
+                audioLeft = false;
+                if (!sound.error().isEmpty())
+                    return fail(VideoRenderError::MediaUnreadable, sound.error());
+                break;
+            }
+            samples->pts = audioPts;
+            audioPts += samples->nb_samples;
+            if (!encode(audio_.get(), audioStream_, samples.get(), error))
+                return fail(VideoRenderError::EncodingFailed, error);
+        }
+
+        const Clock::time_point paintStart = Clock::now();
+        const std::int64_t ms = std::llround(t * 1000.0);
+        KaraokeFrame frame = timeline.frameAt(ms);
+        // Over a still background an unchanged frame is the picture already converted.
+        const bool same = !moving && painted && frame == shown;
+        if (!same) {
+            if (moving) {
+                const QImage& bg = picture.at(t);
+                std::memcpy(canvas.bits(), bg.constBits(), std::size_t(bg.sizeInBytes()));
+            } else {
+                std::memcpy(canvas.bits(), still.constBits(), std::size_t(still.sizeInBytes()));
+            }
+            QPainter p(&canvas);
+            painter.paint(p, frame);
+            p.end();
+            shown = std::move(frame);
+            painted = true;
+        }
+        const Clock::time_point convertStart = Clock::now();
+        result.paintSeconds += std::chrono::duration<double>(convertStart - paintStart).count();
+        if (const int rc = av_frame_make_writable(yuv.get()); rc < 0)
+            return fail(VideoRenderError::EncodingFailed, AvError(rc));
+        if (!same || n == 0) {
+            const std::uint8_t* src[4] = {canvas.constBits(), nullptr, nullptr, nullptr};
+            const int stride[4] = {int(canvas.bytesPerLine()), 0, 0, 0};
+            sws_scale(toYuv.get(), src, stride, 0, s_.size.height(), yuv->data, yuv->linesize);
+        }
+        result.convertSeconds += Since(convertStart);
+        yuv->pts = n;
+        if (!encode(video_.get(), videoStream_, yuv.get(), error))
+            return fail(VideoRenderError::EncodingFailed, error);
+        if (progress)
+            progress(double(n + 1) / frames);
+    }
+    // The rest of the song's sound, then what the encoders still hold.
+    while (audioLeft && sound.read(samples.get(), samples->nb_samples)) {
+        if (cancelled_)
+            return fail(VideoRenderError::Cancelled, QString());
+        samples->pts = audioPts;
+        audioPts += samples->nb_samples;
+        if (!encode(audio_.get(), audioStream_, samples.get(), error))
+            return fail(VideoRenderError::EncodingFailed, error);
+    }
+    if (!encode(video_.get(), videoStream_, nullptr, error))
+        return fail(VideoRenderError::EncodingFailed, error);
+    if (audio_ && !encode(audio_.get(), audioStream_, nullptr, error))
+        return fail(VideoRenderError::EncodingFailed, error);
+    if (const int rc = av_write_trailer(out_.get()); rc < 0)
+        return fail(VideoRenderError::CannotWrite, AvError(rc));
+    if (const int rc = avio_closep(&out_->pb); rc < 0)
+        return fail(VideoRenderError::CannotWrite, AvError(rc));
+    result.frames = frames;
+    result.seconds = Since(started);
+    return result;
+}
+
+} // namespace
+
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
+                                                     QString title, VideoRenderSettings settings) {
+    // The encoders' statistics are no news to the user; failures come back as results.
+    av_log_set_level(AV_LOG_ERROR);
+    return std::make_unique<FfmpegRenderJob>(std::move(lines), std::move(title),
+                                             std::move(settings));
+}
+
+} // namespace utamark

@@ -1,0 +1,148 @@
+// The File menu's karaoke video command on the real window: its item, its dialog, the render
+// behind the progress dialog and its cancel.
+
+#include "common/editorfixture.h"
+#include "common/testfiles.h"
+#include "common/testmedia.h"
+#include "files/videoexport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace utamark;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLyrics = u"[00:01:00]あ[00:01:50]い[00:02:00]う[00:02:50]"_s;
+
+// Runs `fill` on the first top-level widget of type T once it shows (the dialogs run their own
+// event loops).
+template <typename T>
+void WhenShown(std::function<void(T*)> fill) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, fill] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                fill(d);
+                return;
+            }
+        }
+    });
+    poll->start();
+}
+
+double Duration(const QString& path) {
+    QProcess p;
+    p.start(u"ffprobe"_s, {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+} // namespace
+
+class VideoExportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void theItemFollowsTheSaveMenuAndNeedsASong() {
+        test::EditorFixture e;
+        auto* file = e.window->findChild<QMenu*>(u"mnuFile"_s);
+        QStringList items;
+        for (QAction* a : file->actions())
+            items << a->objectName();
+        const qsizetype at = items.indexOf(u"mnuSaveNew"_s);
+        QVERIFY(at >= 0);
+        QCOMPARE(items.value(at + 1), u"mnuRenderVideo"_s);
+        QAction* item = e.window->action("mnuRenderVideo");
+        QCOMPARE(item->text(), u"カラオケ動画を書き出す(&V)…"_s);
+        QVERIFY(!item->isEnabled());
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"song.wav"_s, 1.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        QVERIFY(item->isEnabled());
+    }
+
+    void theDialogsChoicesAreRenderedAndTheDocumentStaysAsItWas() {
+        test::EditorFixture e;
+        e.load(kLyrics);
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"song.wav"_s, 3.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        const QString out = e.path(u"karaoke.mp4"_s);
+        const QString cells = e.cells();
+        e.prompts.colors = {QColor(0x30, 0x60, 0x90)};
+        bool sawDialog = false;
+        WhenShown<QDialog>([&](QDialog* d) {
+            if (d->objectName() != u"frmRenderVideo"_s)
+                return;
+            sawDialog = true;
+            // The name proposed beside the song, then the choices.
+            QVERIFY(d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->text().endsWith(u".mp4"_s));
+            d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->setText(out);
+            d->findChild<QComboBox*>(u"cboVideoRate"_s)->setCurrentIndex(1);
+            d->findChild<QPushButton*>(u"cmdBackColor"_s)->click();
+            QVERIFY(d->findChild<QRadioButton*>(u"optBackColor"_s)->isChecked());
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(e.context->commands.run(u"mnuRenderVideo"_s));
+        QVERIFY(sawDialog);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text, u"カラオケ動画を書き出しました。\n"_s + out);
+        QVERIFY(std::abs(Duration(out) - 3.0) <= 0.1);
+        QCOMPARE(e.cells(), cells);
+        QVERIFY(!e.window->isWindowModified());
+    }
+
+    void anEmptyTargetKeepsTheDialogOpen() {
+        test::EditorFixture e;
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"song.wav"_s, 1.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        int tries = 0;
+        WhenShown<QDialog>([&](QDialog* d) {
+            d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->clear();
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            tries = d->isVisible() ? 1 : 0;
+            d->reject();
+        });
+        e.context->commands.run(u"mnuRenderVideo"_s);
+        QCOMPARE(tries, 1);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text, u"書き出し先のファイル名を指定してください。"_s);
+    }
+
+    void cancelInTheProgressDialogLeavesNoFile() {
+        test::EditorFixture e;
+        e.load(kLyrics);
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"long.wav"_s, 30.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        const QString out = e.path(u"cancelled.mp4"_s);
+        VideoRenderSettings s;
+        s.mediaPath = tone;
+        s.outputPath = out;
+        s.size = QSize(1920, 1080);
+        s.fps = 60;
+        s.background = VideoBackground::Color;
+        WhenShown<QProgressDialog>([](QProgressDialog* p) {
+            QTimer::singleShot(300, p, [p] { p->findChild<QPushButton*>()->click(); });
+        });
+        const VideoRenderResult r = e.context->videoExport().render(s);
+        QCOMPARE(r.error, VideoRenderError::Cancelled);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text, u"書き出しをキャンセルしました。ファイルは作られていません。"_s);
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(QDir(e.dir.path()).entryList({u"*.part"_s}, QDir::Hidden | QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(VideoExportTest)
+#include "tst_videoexport.moc"

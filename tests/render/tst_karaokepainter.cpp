@@ -1,0 +1,93 @@
+// Where the painter sets the video's lines: the upper row from the left margin, the lower one
+// to the right margin, a line too long for the frame made smaller instead of cut.
+
+#include "render/karaokepainter.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTest>
+
+using namespace utamark;
+
+namespace {
+
+KaraokeLine Line(const QString& text, int begin) {
+    KaraokeLine line;
+    line.pieces.push_back({text, begin, begin + 1000, {}});
+    line.begin = begin;
+    line.end = begin + 1000;
+    return line;
+}
+
+} // namespace
+
+class TestKaraokePainter : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutes(); }
+
+    void rowsAlternateAndLongLinesFit() {
+        const QSize frame(1280, 720);
+        const KaraokeTimeline t({Line(QStringLiteral("あかるいそら"), 1000),
+                                 Line(QStringLiteral("うたがひびく"), 2000),
+                                 Line(QString(60, QChar(u'長')), 3000)});
+        KaraokePainter painter(t, frame, {QString(), Qt::gray, Qt::white, Qt::black});
+        QCOMPARE(painter.fontPixels(), 51); // a fourteenth of the height
+        const QRectF upper = painter.baseRect(0);
+        const QRectF lower = painter.baseRect(1);
+        const QRectF longLine = painter.baseRect(2);
+        const double margin = std::round(frame.width() * 0.07);
+        QVERIFY(std::abs(upper.left() - margin) <= 1);
+        QVERIFY(std::abs(lower.right() - (frame.width() - margin)) <= 1);
+        QVERIFY(upper.bottom() <= lower.top() + 1);
+        QVERIFY(lower.bottom() < frame.height());
+        QVERIFY(upper.top() > frame.height() / 2);
+        QVERIFY(longLine.left() >= margin - 1 && longLine.right() <= frame.width() - margin + 1);
+        QVERIFY(longLine.height() < upper.height());
+    }
+
+    void aReadingStandsOverItsBaseAndIsWipedMoraByMora() {
+        KaraokeLine line = Line(QStringLiteral("明日"), 1000);
+        line.pieces[0].reading = {{QStringLiteral("あ"), 1000, 1300},
+                                  {QStringLiteral("し"), 1300, 1600},
+                                  {QStringLiteral("た"), 1600, 2000}};
+        const KaraokeTimeline t({line});
+        const QSize frame(640, 360);
+        KaraokePainter painter(t, frame, {QString(), QColor(0, 0, 255), QColor(255, 0, 0), Qt::black});
+        const QRectF base = painter.baseRect(0);
+        // The reading band's red pixels, left to right, at a time.
+        auto sungColumns = [&](int ms, bool reading) {
+            QImage img(frame, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            painter.paint(p, t.frameAt(ms));
+            p.end();
+            const int y0 = reading ? int(base.top() - painter.fontPixels() * 0.6) : int(base.top());
+            const int y1 = reading ? int(base.top()) : int(base.bottom());
+            int columns = 0;
+            // Beside the base, not the countdown in front of it.
+            for (int x = int(base.left()) - painter.fontPixels() / 2; x < frame.width(); ++x) {
+                for (int y = std::max(y0, 0); y < y1; ++y) {
+                    const QColor c = img.pixelColor(x, y);
+                    if (c.red() > 150 && c.blue() < 80) {
+                        ++columns;
+                        break;
+                    }
+                }
+            }
+            return columns;
+        };
+        QCOMPARE(sungColumns(999, true), 0);
+        QCOMPARE(sungColumns(999, false), 0);
+        const int firstMora = sungColumns(1300, true);
+        QVERIFY(firstMora > 0);
+        QVERIFY(sungColumns(1600, true) > firstMora);
+        // The base follows its reading: a third sung with the first mora.
+        const int baseThird = sungColumns(1300, false);
+        QVERIFY(baseThird > 0 && baseThird < sungColumns(1600, false));
+        QVERIFY(sungColumns(2000, false) > sungColumns(1600, false));
+    }
+};
+
+QTEST_MAIN(TestKaraokePainter)
+#include "tst_karaokepainter.moc"

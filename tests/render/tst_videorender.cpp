@@ -1,0 +1,288 @@
+// The karaoke video as real clients see it: ffprobe reads the file, ffmpeg decodes frames at
+// chosen times and the audio track; a cancelled or failed render leaves the target alone.
+
+#include "common/clirun.h"
+#include "common/testfiles.h"
+#include "common/testmedia.h"
+#include "lyrics/reader.h"
+#include "render/videorender.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+using namespace utamark;
+using namespace utamark::test;
+
+namespace {
+
+// One line: あ at 1.0 s, い at 1.5 s, う at 2.0 s, sung through by 2.5 s.
+const QByteArray kLyrics = "\xEF\xBB\xBF[00:01:00]あ[00:01:50]い[00:02:00]う[00:02:50]\r\n";
+
+QJsonObject Probe(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-of", "json", "-show_format",
+                                        "-show_streams", path});
+    p.waitForFinished(30000);
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+QJsonObject StreamOf(const QJsonObject& probe, const QString& type) {
+    for (const QJsonValue& s : probe[u"streams"].toArray())
+        if (s[u"codec_type"].toString() == type)
+            return s.toObject();
+    return {};
+}
+
+// The picture ffmpeg decodes at `seconds`.
+QImage FrameAt(const QString& path, double seconds, QSize size) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-ss", QString::number(seconds, 'f', 3), "-i", path, "-frames:v", "1",
+             "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(30000);
+    const QByteArray raw = p.readAllStandardOutput();
+    if (raw.size() != qsizetype(size.width()) * size.height() * 3)
+        return {};
+    return QImage(reinterpret_cast<const uchar*>(raw.constData()), size.width(), size.height(),
+                  size.width() * 3, QImage::Format_RGB888)
+        .copy();
+}
+
+// Sound as mono float samples at 8 kHz, as ffmpeg decodes it.
+std::vector<float> Samples(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-vn", "-ac", "1", "-ar", "8000",
+                                       "-f", "f32le", "-"});
+    p.waitForFinished(30000);
+    const QByteArray raw = p.readAllStandardOutput();
+    std::vector<float> out(std::size_t(raw.size()) / sizeof(float));
+    std::memcpy(out.data(), raw.constData(), out.size() * sizeof(float));
+    return out;
+}
+
+// Pixels of the lyric rows (the lower third) in the sung colour (white by default) and in the
+// unsung one (grey).
+struct Shades {
+    int sung = 0;
+    int unsung = 0;
+};
+Shades Count(const QImage& frame) {
+    Shades s;
+    for (int y = frame.height() * 2 / 3; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QColor c = frame.pixelColor(x, y);
+            const int lo = std::min({c.red(), c.green(), c.blue()});
+            const int hi = std::max({c.red(), c.green(), c.blue()});
+            if (lo > 215)
+                ++s.sung;
+            else if (lo > 110 && hi < 146)
+                ++s.unsung;
+        }
+    }
+    return s;
+}
+
+bool Near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestVideoRender : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString lyrics_, song_, video_;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        lyrics_ = dir_.filePath(QStringLiteral("song.kra"));
+        writeAll(lyrics_, kLyrics);
+        // A tone that swells, so that the peaks say where in the song a stretch lies.
+        song_ = dir_.filePath(QStringLiteral("song.wav"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i",
+                        "aevalsrc=exprs='0.8*(0.1+t/4)*sin(2*PI*440*t)':d=4:s=44100", song_}));
+        video_ = dir_.filePath(QStringLiteral("song.mp4"));
+        const CliRun r = runCli({"render", lyrics_, song_, video_});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        // A line per tenth, the last at the end.
+        QCOMPARE(r.err.count(QStringLiteral("render: ")), 10);
+        QVERIFY(r.err.contains(QStringLiteral("render: 100%")));
+    }
+
+    void ffprobeReadsH264AndAacAtTheAskedSizeRateAndLength() {
+        const QJsonObject probe = Probe(video_);
+        const QJsonObject video = StreamOf(probe, QStringLiteral("video"));
+        const QJsonObject audio = StreamOf(probe, QStringLiteral("audio"));
+        QCOMPARE(video[u"codec_name"].toString(), QStringLiteral("h264"));
+        QCOMPARE(video[u"width"].toInt(), 1280);
+        QCOMPARE(video[u"height"].toInt(), 720);
+        QCOMPARE(video[u"r_frame_rate"].toString(), QStringLiteral("30/1"));
+        QCOMPARE(video[u"pix_fmt"].toString(), QStringLiteral("yuv420p"));
+        QCOMPARE(audio[u"codec_name"].toString(), QStringLiteral("aac"));
+        QVERIFY(probe[u"format"][u"format_name"].toString().contains(QStringLiteral("mp4")));
+        for (const QJsonValue& duration : {probe[u"format"][u"duration"], video[u"duration"],
+                                          audio[u"duration"]})
+            QVERIFY2(std::abs(duration.toString().toDouble() - 4.0) <= 0.1,
+                     qPrintable(duration.toString()));
+    }
+
+    void theLineIsWipedFromTagToTagAndNeverBack() {
+        const QSize size(1280, 720);
+        // Before the first tag: shown, nothing sung.
+        const Shades before = Count(FrameAt(video_, 0.9, size));
+        QCOMPARE(before.sung, 0);
+        QVERIFY(before.unsung > 500);
+        // Between the tags the sung area grows.
+        int last = 0;
+        for (double t : {1.1, 1.3, 1.6, 1.9, 2.2, 2.45}) {
+            const Shades s = Count(FrameAt(video_, t, size));
+            QVERIFY2(s.sung > last, qPrintable(QStringLiteral("%1 s: %2 after %3").arg(t).arg(s.sung).arg(last)));
+            last = s.sung;
+        }
+        // After the end: all of it sung (grey left only on the glyphs' soft edges).
+        const Shades after = Count(FrameAt(video_, 2.6, size));
+        QVERIFY(after.sung >= last);
+        QVERIFY2(after.unsung * 10 < after.sung, qPrintable(QString::number(after.unsung)));
+        QVERIFY(before.unsung * 10 < after.sung * 12 && after.sung * 10 < before.unsung * 12);
+    }
+
+    void theAudioIsTheSongsSound() {
+        const std::vector<float> in = Samples(song_);
+        const std::vector<float> out = Samples(video_);
+        QVERIFY(in.size() >= 31000);
+        QVERIFY2(std::abs(double(out.size()) - double(in.size())) < 8000 * 0.1,
+                 qPrintable(QStringLiteral("%1 against %2").arg(out.size()).arg(in.size())));
+        // The peak of every 50 ms, within AAC's tolerance.
+        for (std::size_t w = 0; w + 400 <= in.size(); w += 400) {
+            float a = 0, b = 0;
+            for (std::size_t i = w; i < w + 400 && i < out.size(); ++i) {
+                a = std::max(a, std::abs(in[i]));
+                b = std::max(b, std::abs(out[i]));
+            }
+            QVERIFY2(std::abs(a - b) < 0.03,
+                     qPrintable(QStringLiteral("at %1 s: %2 against %3").arg(w / 8000.0).arg(b).arg(a)));
+        }
+    }
+
+    void theSongsPictureIsTheBackgroundLetterboxed() {
+        const QString clip = makeClip(QDir(dir_.path()), QStringLiteral("clip.avi"), 2.0);
+        const QString out = dir_.filePath(QStringLiteral("clip.mp4"));
+        const CliRun r = runCli({"render", lyrics_, clip, out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QImage frame = FrameAt(out, 0.5, QSize(1280, 720));
+        QVERIFY(!frame.isNull());
+        // A 4:3 picture in a 16:9 frame: black bars left and right, the picture between them.
+        QVERIFY(Near(frame.pixelColor(60, 100), Qt::black, 6));
+        QVERIFY(Near(frame.pixelColor(1220, 100), Qt::black, 6));
+        int bright = 0;
+        for (int x = 180; x < 1100; x += 10)
+            bright += qGray(frame.pixel(x, 100)) > 60;
+        QVERIFY(bright > 40);
+        QVERIFY(std::abs(Probe(out)[u"format"][u"duration"].toString().toDouble() - 2.0) <= 0.1);
+    }
+
+    void aColourOrAnImageIsTheBackgroundAtEachPreset_data() {
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("fps");
+        QTest::addColumn<QColor>("corner");
+        QTest::newRow("colour, 1080p60") << "#2050c0" << "1920x1080" << "60" << QColor(0x20, 0x50, 0xc0);
+        QTest::newRow("image, 720p60") << "image" << "1280x720" << "60" << QColor(Qt::red);
+    }
+    void aColourOrAnImageIsTheBackgroundAtEachPreset() {
+        QFETCH(QString, background);
+        QFETCH(QString, size);
+        QFETCH(QString, fps);
+        QFETCH(QColor, corner);
+        if (background == u"image") {
+            QImage red(64, 36, QImage::Format_RGB32);
+            red.fill(Qt::red);
+            background = dir_.filePath(QStringLiteral("red.png"));
+            QVERIFY(red.save(background));
+        }
+        const QString tone = makeTone(QDir(dir_.path()), QStringLiteral("short.wav"), 1.0);
+        const QString out = dir_.filePath(QStringLiteral("preset.mp4"));
+        const CliRun r = runCli({"render", lyrics_, tone, out, "--size", size, "--fps", fps,
+                                 "--background", background});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QJsonObject video = StreamOf(Probe(out), QStringLiteral("video"));
+        const QStringList wh = size.split(u'x');
+        QCOMPARE(video[u"width"].toInt(), wh[0].toInt());
+        QCOMPARE(video[u"height"].toInt(), wh[1].toInt());
+        QCOMPARE(video[u"r_frame_rate"].toString(), fps + QStringLiteral("/1"));
+        const QImage frame = FrameAt(out, 0.5, QSize(wh[0].toInt(), wh[1].toInt()));
+        QVERIFY(!frame.isNull());
+        QVERIFY2(Near(frame.pixelColor(20, 20), corner, 8),
+                 qPrintable(frame.pixelColor(20, 20).name()));
+    }
+
+    void badInputExitsWithAMessageAndLeavesTheTargetAlone_data() {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<QString>("media");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("size") << QStringList{"--size", "640x480"} << "song" << "--size";
+        QTest::newRow("rate") << QStringList{"--fps", "25"} << "song" << "--fps";
+        QTest::newRow("background") << QStringList{"--background", "no-such-colour"} << "song"
+                                    << "--background";
+        QTest::newRow("option") << QStringList{"--speed", "2"} << "song" << "unknown option";
+        QTest::newRow("no media") << QStringList{} << "missing" << "no such file";
+        QTest::newRow("not media") << QStringList{} << "lyrics" << "cannot read the media";
+    }
+    void badInputExitsWithAMessageAndLeavesTheTargetAlone() {
+        QFETCH(QStringList, extra);
+        QFETCH(QString, media);
+        QFETCH(QString, message);
+        const QString target = dir_.filePath(QStringLiteral("kept.mp4"));
+        writeAll(target, "earlier render");
+        const QString path = media == u"song"      ? song_
+                             : media == u"lyrics" ? lyrics_
+                                                  : dir_.filePath(QStringLiteral("none.wav"));
+        const CliRun r = runCli(QStringList{"render", lyrics_, path, target} + extra);
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(readAll(target), QByteArray("earlier render"));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral(".kept.mp4.part"))));
+    }
+
+    void aCancelledRenderLeavesNoFileBehind() {
+        const QString target = dir_.filePath(QStringLiteral("cancelled.mp4"));
+        writeAll(target, "earlier render");
+        const Settings settings = DefaultSettings();
+        FixedCellMetrics metrics;
+        LyricsDocument doc(settings, metrics);
+        LoadLyricsText(doc, QString::fromUtf8(kLyrics.mid(3)));
+        VideoRenderSettings s;
+        s.mediaPath = song_;
+        s.outputPath = target;
+        s.style = KaraokeStyle{QString(), Qt::gray, Qt::white, Qt::black};
+        const auto job = CreateVideoRenderJob(KaraokeLinesFrom(doc), QString(), s);
+        double reached = 0;
+        const VideoRenderResult r = job->run([&](double done) {
+            reached = done;
+            if (done >= 0.3)
+                job->cancel();
+        });
+        QCOMPARE(r.error, VideoRenderError::Cancelled);
+        QVERIFY(reached >= 0.3 && reached < 0.4);
+        QCOMPARE(readAll(target), QByteArray("earlier render"));
+        QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral(".cancelled.mp4.part"))));
+    }
+
+    void aTargetThatCannotBeWrittenIsReported() {
+        const QString target = dir_.filePath(QStringLiteral("no-such-folder/out.mp4"));
+        const CliRun r = runCli({"render", lyrics_, song_, target});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("cannot write")), qPrintable(r.err));
+    }
+};
+
+QTEST_MAIN(TestVideoRender)
+#include "tst_videorender.moc"
