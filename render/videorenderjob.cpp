@@ -1,5 +1,5 @@
 #include "render/mediainput.h"
-#include "render/videorender.h"
+#include "render/videorenderffmpeg.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -356,8 +356,9 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
 
 } // namespace
 
-std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
-                                                     QString title, VideoRenderSettings settings) {
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJobWithFfmpeg(std::vector<KaraokeLine> lines,
+                                                               QString title,
+                                                               VideoRenderSettings settings) {
     // The encoders' statistics are no news to the user; failures come back as results.
     av_log_set_level(AV_LOG_ERROR);
     return std::make_unique<FfmpegRenderJob>(std::move(lines), std::move(title),
