@@ -9,6 +9,7 @@
 #include "lyrics/formats/timedlines.h"
 #include "lyrics/formats/writers.h"
 #include "lyrics/reader.h"
+#include "lyrics/sami.h"
 #include "lyrics/textcodec.h"
 #include "settings/corevalues.h"
 
