@@ -12,6 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   chromium
   libxtst-dev
+  libmecab-dev mecab-ipadic-utf8
 )
 
 missing=()
