@@ -101,8 +101,18 @@ void LyricsDocument::place(Cell& cell, int& x, int row, int lineSpacing) const {
     cell.Visible = true;
 }
 
+int LyricsDocument::RubyIndexAt(int cell) const {
+    const auto it = std::upper_bound(rubies.begin(), rubies.end(), cell,
+                                     [](int c, const Ruby& r) { return c < r.firstCell; });
+    if (it == rubies.begin() || !std::prev(it)->covers(cell))
+        return -1;
+    return int(std::prev(it) - rubies.begin());
+}
+
 void LyricsDocument::ClearCells() {
     obj.resize(1);
+    rubies.clear();
+    state.CursorMora = 0;
     state.LastCell = 0;
     state.CursorIndex = 0;
 }

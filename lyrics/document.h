@@ -2,6 +2,7 @@
 // The cell model of a lyrics document: one cell per character (or run of half-width
 // characters) and one line-end cell per line, plus the edit state that goes with them.
 
+#include "lyrics/ruby.h"
 #include "settings/settings.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ struct EditState {
     int LineCount = 1;
     int CurrentLine = 1;
     bool Modified = false;
+    // The mora of the current cell's reading that the tag keys stand on (0: the first, which is
+    // the cell's own tag). Always 0 on a cell without a ruby.
+    int CursorMora = 0;
 };
 
 // Measures cells: the caption's extent in the cell font plus the cell border. The view hands
@@ -90,6 +94,23 @@ public:
     std::vector<Cell> obj;
     EditState state;
     TextEncoding encoding = TextEncoding::Cp932;
+
+    // The ruby layer, in cell order; no two rubies share a cell and none holds a line end.
+    std::vector<Ruby> rubies;
+    // The file's "@" lines other than the rubies (and "@Ruby" lines that could not be read), in
+    // file order, as they were. They are no lyrics: no cell, no line.
+    QStringList metadata;
+    // The ruby lines are written before metadata[rubyLinesAt] (after all of it at its size).
+    int rubyLinesAt = 0;
+    // The "@Ruby" lines the last read could not take; they are kept in `metadata`.
+    QStringList rubyProblems;
+
+    // The index into `rubies` of the ruby whose base holds `cell`, or -1.
+    int RubyIndexAt(int cell) const;
+    const Ruby* RubyAt(int cell) const {
+        const int r = RubyIndexAt(cell);
+        return r < 0 ? nullptr : &rubies[std::size_t(r)];
+    }
 
     const CellLayout& layout() const { return layout_; }
     // Lays the cells out again with new values: positions, sizes and the colours of the tag

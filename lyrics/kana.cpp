@@ -113,3 +113,43 @@ QString WidenKanaPair(QChar kana, QChar mark) {
 }
 
 } // namespace utamark
+
+namespace utamark {
+
+namespace {
+
+// Small kana that are sung together with the kana before them.
+bool joinsPrevious(char16_t c) {
+    switch (c) {
+    case u'ゃ': case u'ゅ': case u'ょ': case u'ぁ': case u'ぃ': case u'ぅ': case u'ぇ':
+    case u'ぉ': case u'ゎ':
+    case u'ャ': case u'ュ': case u'ョ': case u'ァ': case u'ィ': case u'ゥ': case u'ェ':
+    case u'ォ': case u'ヮ':
+    case 0x3099: case 0x309A: // combining sound marks
+    case u'ﾞ': case u'ﾟ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList SplitMorae(QStringView reading) {
+    QStringList morae;
+    for (qsizetype i = 0; i < reading.size(); ++i) {
+        qsizetype n = 1;
+        if (reading[i].isHighSurrogate() && i + 1 < reading.size() &&
+            reading[i + 1].isLowSurrogate())
+            n = 2;
+        const QStringView c = reading.mid(i, n);
+        if (n == 1 && joinsPrevious(c[0].unicode()) && !morae.isEmpty())
+            morae.back() += c;
+        else
+            morae.push_back(c.toString());
+        i += n - 1;
+    }
+    return morae;
+}
+
+} // namespace utamark

@@ -2,6 +2,7 @@
 // Half-width and full-width forms as the lyrics reader uses them.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <vector>
 
@@ -22,6 +23,11 @@ QChar WidenChar(QChar c);
 // A half-width kana followed by a sound mark, as one full-width character where one exists
 // (ｶﾞ → ガ, ﾊﾟ → パ, ｳﾞ → ヴ); otherwise the full-width kana and the full-width sound mark.
 QString WidenKanaPair(QChar kana, QChar mark);
+
+// The morae of a reading by the kana rules: every character is a mora of its own except the small
+// ゃゅょぁぃぅぇぉゎ (and their katakana), which join the one before, and the sound marks, which
+// join the character they mark. っ, ん and ー are morae of their own.
+QStringList SplitMorae(QStringView reading);
 
 inline bool isHalfWidthKana(char16_t c) { return c >= 0xFF61 && c <= 0xFF9D; }
 inline bool isSoundMark(char16_t c) { return c == 0xFF9E || c == 0xFF9F; }

@@ -1,6 +1,7 @@
 #include "lyrics/reader.h"
 
 #include "lyrics/kana.h"
+#include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 
 #include <array>
@@ -169,8 +170,43 @@ TokenSpan ScanToken(QStringView line, qsizetype i) {
     return t;
 }
 
+namespace {
+
+// Whether any line of the text starts with "@".
+bool hasMetadataLine(QStringView text) {
+    if (text.startsWith(u'@'))
+        return true;
+    for (qsizetype i = text.indexOf(u'@'); i > 0; i = text.indexOf(u'@', i + 1))
+        if (IsLineBreak(text[i - 1]))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     const SymbolWidener widen(doc.layout().WideSymbols);
+
+    // "@" lines are no lyrics. An empty line right before them separates them from the lyrics
+    // and is no lyrics line either: the writer puts one back.
+    QStringList metadata;
+    std::vector<qsizetype> skip; // starts of the lines the cells leave out
+    if (hasMetadataLine(text)) {
+        qsizetype lastLyrics = -1;
+        bool lastLyricsEmpty = false;
+        ForEachLine(text, [&](QStringView raw, qsizetype start) {
+            if (IsMetadataLine(raw)) {
+                if (lastLyrics >= 0 && lastLyricsEmpty)
+                    skip.push_back(lastLyrics);
+                metadata.push_back(raw.toString());
+                skip.push_back(start);
+                lastLyrics = -1;
+                return;
+            }
+            lastLyrics = start;
+            lastLyricsEmpty = raw.isEmpty();
+        });
+    }
 
     doc.ClearCells();
     // A cell per character is a close upper bound for CJK lyrics and avoids regrowth.
@@ -181,7 +217,12 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     const int spacing = doc.layout().LineSpacing;
     QString tag;
     QString line;
-    ForEachLine(text, [&](QStringView raw, qsizetype) {
+    std::size_t nextSkip = 0;
+    ForEachLine(text, [&](QStringView raw, qsizetype start) {
+        if (nextSkip < skip.size() && skip[nextSkip] == start) {
+            ++nextSkip;
+            return;
+        }
         NormalizeLineInto(raw, widen, line);
         int x = 2;
         tag.clear();
@@ -206,6 +247,7 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     doc.state.CursorIndex = 1;
     doc.state.LineCount = row;
     doc.state.CurrentLine = 1;
+    ReadRubyLines(doc, metadata);
 }
 
 TextFileRead ReadLyricsFile(const QString& path, std::optional<TextEncoding> as) {

@@ -1,5 +1,7 @@
 #include "lyrics/writer.h"
 
+#include "lyrics/rubylines.h"
+
 #include <algorithm>
 
 namespace utamark {
@@ -30,12 +32,22 @@ QString CellsToText(const LyricsDocument& doc) {
     s.truncate(o - begin);
     if (s.endsWith(u"\r\n"))
         s.chop(2);
+    if (doc.metadata.isEmpty() && doc.rubies.empty())
+        return s;
+    // The "@" lines follow the lyrics after one empty line.
+    const QStringList meta = MetadataLines(doc);
+    if (meta.isEmpty())
+        return s;
+    if (last >= 1)
+        s += QStringLiteral("\r\n\r\n");
+    s += meta.join(QStringLiteral("\r\n"));
     return s;
 }
 
 QString CellsToFileText(const LyricsDocument& doc) {
     QString text = CellsToText(doc);
-    if (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell))
+    const bool metadata = !doc.metadata.isEmpty() || !doc.rubies.empty();
+    if (metadata || (doc.state.LastCell >= 1 && doc.isLineEndCaption(doc.state.LastCell)))
         text += QStringLiteral("\r\n");
     return text;
 }
