@@ -159,9 +159,17 @@ QString joinNumerals(const std::vector<const AnalysedWord*>& numerals, QStringVi
     return out;
 }
 
-// The reading of numerals and the counter after them, or nothing when a part has none.
-std::optional<QString> numberReading(const std::vector<const AnalysedWord*>& numerals,
-                                     const AnalysedWord* counter, QStringView line) {
+// The reading of numerals and the counter after them: the numerals' part and the counter's
+// part, or one reading for both when the pair is read as a word of its own (二人 ふたり).
+struct NumberReading {
+    QString head;
+    QString tail;
+    bool whole = false;
+};
+
+// Nothing when a part has no reading.
+std::optional<NumberReading> numberReading(const std::vector<const AnalysedWord*>& numerals,
+                                           const AnalysedWord* counter, QStringView line) {
     for (const AnalysedWord* w : numerals)
         if (w->reading.isEmpty())
             return std::nullopt;
@@ -170,9 +178,9 @@ std::optional<QString> numberReading(const std::vector<const AnalysedWord*>& num
     const QStringView whole = line.mid(begin, last->start + last->length - begin);
     for (const FixedReading& f : kFixed)
         if (whole == QStringView(f.surface))
-            return QString::fromUtf16(f.reading);
+            return NumberReading{QString::fromUtf16(f.reading), QString(), true};
     if (!counter)
-        return joinNumerals(numerals, line);
+        return NumberReading{joinNumerals(numerals, line), QString(), false};
     if (counter->reading.isEmpty())
         return std::nullopt;
 
@@ -190,11 +198,12 @@ std::optional<QString> numberReading(const std::vector<const AnalysedWord*>& num
     for (const CounterRule& rule : kCounters) {
         if (counterText != QStringView(rule.surface))
             continue;
-        static const std::array<std::pair<QStringView, QStringView>, 5> sokuon = {{
+        static const std::array<std::pair<QStringView, QStringView>, 7> sokuon = {{
             {u"いち", u"いっ"}, {u"はち", u"はっ"}, {u"じゅう", u"じゅっ"},
-            {u"ろく", u"ろっ"}, {u"ひゃく", u"ひゃっ"},
+            {u"ろく", u"ろっ"}, {u"ひゃく", u"ひゃっ"}, {u"びゃく", u"びゃっ"},
+            {u"ぴゃく", u"ぴゃっ"},
         }};
-        const std::size_t forms = rule.afterAllSokuon ? 5 : 3;
+        const std::size_t forms = rule.afterAllSokuon ? sokuon.size() : 3;
         bool changed = false;
         for (std::size_t k = 0; k < forms && !changed; ++k) {
             if (head.endsWith(sokuon[k].first)) {
@@ -211,7 +220,45 @@ std::optional<QString> numberReading(const std::vector<const AnalysedWord*>& num
             tail = QString::fromUtf16(rule.afterN);
         break;
     }
-    return head + tail;
+    return NumberReading{head, tail, false};
+}
+
+// A number written in digits (ASCII or full width), 1 to 9999, as kanji numerals with their
+// readings; nothing for anything else.
+std::optional<std::pair<QString, std::vector<AnalysedWord>>> digitsAsNumerals(QStringView digits) {
+    if (digits.isEmpty() || digits.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : digits) {
+        const int d = c.digitValue();
+        if (d < 0 || !(c.unicode() < 0x80 || (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)))
+            return std::nullopt;
+        value = value * 10 + d;
+    }
+    if (value < 1)
+        return std::nullopt;
+    static const char16_t* const kanji[] = {u"", u"一", u"二", u"三", u"四", u"五",
+                                            u"六", u"七", u"八", u"九"};
+    static const char16_t* const reading[] = {u"", u"イチ", u"ニ", u"サン", u"ヨン", u"ゴ",
+                                              u"ロク", u"ナナ", u"ハチ", u"キュウ"};
+    QString text;
+    std::vector<AnalysedWord> words;
+    const auto add = [&](const char16_t* k, const char16_t* r) {
+        words.push_back(AnalysedWord{text.size(), 1, QString::fromUtf16(r), true, false});
+        text += QString::fromUtf16(k);
+    };
+    static const std::array<std::pair<int, std::pair<const char16_t*, const char16_t*>>, 3> units =
+        {{{1000, {u"千", u"セン"}}, {100, {u"百", u"ヒャク"}}, {10, {u"十", u"ジュウ"}}}};
+    for (const auto& [unit, name] : units) {
+        const int d = value / unit % 10;
+        if (d > 1)
+            add(kanji[d], reading[d]);
+        if (d > 0)
+            add(name.first, name.second);
+    }
+    if (value % 10)
+        add(kanji[value % 10], reading[value % 10]);
+    return std::pair(text, words);
 }
 
 } // namespace
@@ -280,9 +327,28 @@ std::vector<ReadingProposal> ProposalsFromWords(QStringView line,
             if (numerals.size() > 1 || counter) {
                 const AnalysedWord* last = counter ? counter : numerals.back();
                 const qsizetype length = last->start + last->length - w.start;
-                proposeForWord(line, w.start, length,
-                               numberReading(numerals, counter, line).value_or(QString()), out);
+                const auto r = numberReading(numerals, counter, line);
+                proposeForWord(line, w.start, length, r ? r->head + r->tail : QString(), out);
                 i = j;
+                continue;
+            }
+        }
+        // Digits get no reading, but they decide how the counter after them is read (1本 ぽん,
+        // 3本 ぼん); a pair read as one word (2人 ふたり) leaves the counter without one.
+        if (w.number && i + 1 < joined.size() && joined[i + 1].counter &&
+            w.start + w.length == joined[i + 1].start) {
+            if (const auto numerals = digitsAsNumerals(line.mid(w.start, w.length))) {
+                const AnalysedWord& c = joined[i + 1];
+                QString text = numerals->first;
+                AnalysedWord counter = c;
+                counter.start = text.size();
+                text += line.mid(c.start, c.length);
+                std::vector<const AnalysedWord*> parts;
+                for (const AnalysedWord& n : numerals->second)
+                    parts.push_back(&n);
+                const auto r = numberReading(parts, &counter, text);
+                proposeForWord(line, c.start, c.length, r && !r->whole ? r->tail : QString(), out);
+                i += 2;
                 continue;
             }
         }

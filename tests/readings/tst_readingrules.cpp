@@ -97,8 +97,16 @@ private slots:
         QTest::newRow("三千") << "三千" << "三/サン/n 千/セン/n" << "三千:さんぜん";
         QTest::newRow("a counter spelt with kana splits")
             << "三か月" << "三/サン/n か月/カゲツ/c" << "三:さん 月:げつ";
-        QTest::newRow("a digit gets none, its counter the dictionary's")
+        QTest::newRow("digits get none, their counter is read after them")
             << "3人" << "3//n 人/ニン/c" << "人:にん";
+        QTest::newRow("1本") << "1本" << "1//n 本/ホン/c" << "本:ぽん";
+        QTest::newRow("3本") << "3本" << "3//n 本/ホン/c" << "本:ぼん";
+        QTest::newRow("300本") << "300本" << "300//n 本/ホン/c" << "本:ぽん";
+        QTest::newRow("三百本") << "三百本" << "三/サン/n 百/ヒャク/n 本/ホン/c" << "三百本:さんびゃっぽん";
+        QTest::newRow("10回") << "10回" << "10//n 回/カイ/c" << "回:かい";
+        QTest::newRow("full-width 4人") << "４人" << "４//n 人/ニン/c" << "人:にん";
+        QTest::newRow("2人 is one word: the counter gets none")
+            << "2人" << "2//n 人/ニン/c" << "人:";
         QTest::newRow("a numeral before a word that counts nothing")
             << "一番星" << "一番/イチバン 星/ホシ" << "一番:いちばん 星:ほし";
     }
