@@ -1,6 +1,6 @@
 #pragma once
 // The subcommand of utamark-cli that proposes readings for the kanji of a lyrics file:
-// `readings IN --list`.
+// `readings IN OUT` adds them as rubies, `readings IN --list` prints them.
 
 #include <QStringList>
 #include <optional>

@@ -6,6 +6,7 @@
 #include "settingsui/latencydialog.h"
 #include "settingsui/settingscommands.h"
 #include "editor/playback.h"
+#include "editor/readingcommands.h"
 #include "editor/tagtools.h"
 #include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
@@ -53,6 +54,7 @@ void EditorContext::buildWindow(const Options& options) {
     files_ = new FileCommands(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
     timing_ = new TimingCommands(*parts_, *playback_);
+    readings_ = installReadingCommands(*parts_);
 }
 
 void EditorContext::registerCommands() {
@@ -61,6 +63,7 @@ void EditorContext::registerCommands() {
     files_->registerCommands(commands);
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
+    readings_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that
@@ -83,7 +86,7 @@ void EditorContext::bindCommands() {
         {"AllDelTag", "AllDelTag"},           {"Toolbar1Button6", "AllDelTag"},
         {"Toolbar1Button6Item1", "AllDelTag"}, {"DelNotHeadTag", "DelNotHeadTag"},
         {"Toolbar1Button6Item2", "DelNotHeadTag"}, {"mnuTagAdj", "mnuTagAdj"},
-        {"Toolbar1Button8", "mnuTagAdj"},
+        {"Toolbar1Button8", "mnuTagAdj"},     {"mnuProposeReadings", "mnuProposeReadings"},
     };
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));

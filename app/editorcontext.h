@@ -31,6 +31,7 @@ class MainWindow;
 class PlaybackController;
 class Prompts;
 class QtPrompts;
+class ReadingCommands;
 class RecentFiles;
 class RecentFilesMenu;
 class TagTools;
@@ -86,6 +87,7 @@ public:
     TimingCommands& timing() { return *timing_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
+    ReadingCommands& readings() { return *readings_; }
 
 private:
     void buildWindow(const Options& options);
@@ -108,6 +110,7 @@ private:
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;
     KaraokePreview* preview_ = nullptr;
+    ReadingCommands* readings_ = nullptr;
 };
 
 } // namespace utamark

@@ -3,6 +3,7 @@
 #include "common/clirun.h"
 #include "common/testfiles.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +27,28 @@ private slots:
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QStringLiteral("1\t夜空\tよぞら\n1\t光\tひか\n4\t二人\tふたり\n"
                                        "4\t思\tおも\n4\t出\tで\n"));
+    }
+
+    // Code page 932 in, code page 932 out; the ruby the file had stays and its base is not
+    // proposed again; the lyrics lines keep their bytes.
+    void addsTheProposalsAsRubiesInTheFilesEncoding() {
+        QTemporaryDir dir;
+        const QString in = dir.filePath(QStringLiteral("song.kra"));
+        const QString out = dir.filePath(QStringLiteral("out.kra"));
+        QStringEncoder cp932("Shift_JIS");
+        const QString lyrics = QStringLiteral("[00:01:00]夜空[00:02:00]に光る\r\n"
+                                              "[00:03:00]夜空の星[00:04:00]\r\n");
+        utamark::test::writeAll(
+            in, cp932.encode(lyrics + QStringLiteral("\r\n@Title=夜\r\n@Ruby1=星,せい\r\n")));
+        const auto r = runCli({QStringLiteral("readings"), in, out});
+        QCOMPARE(r.err, QString());
+        QCOMPARE(r.code, 0);
+        const QByteArray written = utamark::test::readAll(out);
+        QStringDecoder fromCp932("Shift_JIS");
+        const QString text = fromCp932.decode(written);
+        QVERIFY(!fromCp932.hasError());
+        QCOMPARE(text, lyrics + QStringLiteral("\r\n@Title=夜\r\n@Ruby1=夜空,よぞら\r\n"
+                                               "@Ruby2=光,ひか\r\n@Ruby3=星,せい\r\n"));
     }
 
     void unreadableFileOrBadArgumentsExitWith2() {
