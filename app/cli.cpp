@@ -4,6 +4,7 @@
 #include "app/clicommon.h"
 #include "app/cliformats.h"
 #include "app/clirender.h"
+#include "app/clireadings.h"
 #include "app/cliwaveform.h"
 #include "files/recentfiles.h"
 #include "lyrics/reader.h"
@@ -35,7 +36,7 @@ int usage() {
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
                                  "       utamark-cli onsets MEDIA\n") +
-                      formatsUsage() + renderUsage());
+                      formatsUsage() + renderUsage() + readingsUsage());
     return 2;
 }
 
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
         return code;
     if (const int code = renderCommand(args); code >= 0)
         return code;
+    if (const auto code = RunReadingsCommand(args))
+        return *code;
     if (args.size() >= 6 && args[1] == u"shift")
         return shift(args[2], args[3], args.mid(4));
     if (args.size() == 2 && args[1] == u"paths")

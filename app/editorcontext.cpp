@@ -8,6 +8,7 @@
 #include "settingsui/latencydialog.h"
 #include "settingsui/settingscommands.h"
 #include "editor/playback.h"
+#include "editor/readingcommands.h"
 #include "editor/tagtools.h"
 #include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
@@ -61,6 +62,7 @@ void EditorContext::buildWindow(const Options& options) {
     timing_ = new TimingCommands(*parts_, *playback_);
     nudge_ = new NudgeCommands(*parts_, *playback_);
     status_ = new CellStatus(*window_, *views_, edits);
+    readings_ = installReadingCommands(*parts_);
 }
 
 void EditorContext::registerCommands() {
@@ -71,6 +73,7 @@ void EditorContext::registerCommands() {
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
     nudge_->registerCommands(commands);
+    readings_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that
@@ -94,6 +97,7 @@ void EditorContext::bindCommands() {
         {"Toolbar1Button6Item1", "AllDelTag"}, {"DelNotHeadTag", "DelNotHeadTag"},
         {"Toolbar1Button6Item2", "DelNotHeadTag"}, {"mnuTagAdj", "mnuTagAdj"},
         {"Toolbar1Button8", "mnuTagAdj"},     {"mnuRenderVideo", "mnuRenderVideo"},
+        {"mnuProposeReadings", "mnuProposeReadings"},
     };
     for (const auto& [control, command] : bindings)
         commands.bind(window_->action(control), QString::fromLatin1(command));

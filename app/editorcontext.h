@@ -34,6 +34,7 @@ class MainWindow;
 class PlaybackController;
 class Prompts;
 class QtPrompts;
+class ReadingCommands;
 class RecentFiles;
 class RecentFilesMenu;
 class TagTools;
@@ -94,6 +95,7 @@ public:
     CellStatus& cellStatus() { return *status_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
+    ReadingCommands& readings() { return *readings_; }
 
 private:
     void buildWindow(const Options& options);
@@ -119,6 +121,7 @@ private:
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;
     KaraokePreview* preview_ = nullptr;
+    ReadingCommands* readings_ = nullptr;
 };
 
 } // namespace utamark

@@ -12,6 +12,7 @@ packages=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libswscale-dev libx264-dev
   chromium xdg-utils
   libxtst-dev
+  libmecab-dev mecab-ipadic-utf8
 )
 
 missing=()
