@@ -7,6 +7,7 @@
 #include "settingsui/settingscommands.h"
 #include "editor/playback.h"
 #include "editor/tagtools.h"
+#include "editor/rubycommands.h"
 #include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
 #include "editor/waveformsetup.h"
@@ -53,6 +54,7 @@ void EditorContext::buildWindow(const Options& options) {
     files_ = new FileCommands(*parts_, *playback_);
     tags_ = &installTagTools(*parts_);
     timing_ = new TimingCommands(*parts_, *playback_);
+    rubies_ = new RubyCommands(*parts_);
 }
 
 void EditorContext::registerCommands() {
@@ -61,6 +63,7 @@ void EditorContext::registerCommands() {
     files_->registerCommands(commands);
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
+    rubies_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that

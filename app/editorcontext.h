@@ -35,6 +35,7 @@ class RecentFiles;
 class RecentFilesMenu;
 class TagTools;
 class TimingCommands;
+class RubyCommands;
 class ViewSwitcher;
 class WaveformSetup;
 
@@ -84,6 +85,7 @@ public:
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
     TimingCommands& timing() { return *timing_; }
+    RubyCommands& rubies() { return *rubies_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
 
@@ -104,6 +106,7 @@ private:
     FileCommands* files_ = nullptr;
     TagTools* tags_ = nullptr;
     TimingCommands* timing_ = nullptr;
+    RubyCommands* rubies_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;

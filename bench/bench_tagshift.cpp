@@ -18,8 +18,9 @@ using namespace utamark;
 namespace {
 
 struct Fixture : test::EditorFixture {
-    Fixture() {
-        load(bench::GeneratedLyrics(32767, 60000));
+    explicit Fixture(bool rubies = false) {
+        load(rubies ? bench::GeneratedRubyLyrics(32767, 5000, 60000)
+                    : bench::GeneratedLyrics(32767, 60000));
         tags->toggleAdjustDialog();
         QApplication::processEvents();
     }
@@ -47,6 +48,12 @@ Fixture& fixture() {
     return f;
 }
 
+// The same document with 5,000 readings: their mora times move too.
+Fixture& rubyFixture() {
+    static Fixture f(true);
+    return f;
+}
+
 void BM_ShiftAllTagsStandardView(benchmark::State& state) {
     Fixture& f = fixture();
     f.views->selectView(ViewMode::Standard);
@@ -56,6 +63,17 @@ void BM_ShiftAllTagsStandardView(benchmark::State& state) {
         f.step(state, n);
 }
 BENCHMARK(BM_ShiftAllTagsStandardView)->Unit(benchmark::kMillisecond);
+
+void BM_ShiftAllTagsStandardViewWithRubies(benchmark::State& state) {
+    Fixture& f = rubyFixture();
+    f.views->selectView(ViewMode::Standard);
+    f.allTagsScopeAt(f.doc.state.LastCell / 2);
+    int n = 0;
+    for (auto _ : state)
+        f.step(state, n);
+    state.counters["rubies"] = double(f.doc.rubies.size());
+}
+BENCHMARK(BM_ShiftAllTagsStandardViewWithRubies)->Unit(benchmark::kMillisecond);
 
 void BM_ShiftAllTagsTextView(benchmark::State& state) {
     Fixture& f = fixture();
