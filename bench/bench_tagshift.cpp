@@ -18,9 +18,8 @@ using namespace utamark;
 namespace {
 
 struct Fixture : test::EditorFixture {
-    explicit Fixture(bool rubies = false) {
-        load(rubies ? bench::GeneratedRubyLyrics(32767, 5000, 60000)
-                    : bench::GeneratedLyrics(32767, 60000));
+    Fixture() {
+        load(bench::GeneratedLyrics(32767, 60000));
         tags->toggleAdjustDialog();
         QApplication::processEvents();
     }
@@ -48,11 +47,7 @@ Fixture& fixture() {
     return f;
 }
 
-// The same document with 5,000 readings: their mora times move too.
-Fixture& rubyFixture() {
-    static Fixture f(true);
-    return f;
-}
+
 
 void BM_ShiftAllTagsStandardView(benchmark::State& state) {
     Fixture& f = fixture();
@@ -64,14 +59,17 @@ void BM_ShiftAllTagsStandardView(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftAllTagsStandardView)->Unit(benchmark::kMillisecond);
 
+// The same size of document with 5,000 readings: their mora times move too.
 void BM_ShiftAllTagsStandardViewWithRubies(benchmark::State& state) {
-    Fixture& f = rubyFixture();
+    Fixture& f = fixture();
     f.views->selectView(ViewMode::Standard);
+    f.load(bench::GeneratedRubyLyrics(32767, 5000, 60000));
     f.allTagsScopeAt(f.doc.state.LastCell / 2);
     int n = 0;
     for (auto _ : state)
         f.step(state, n);
     state.counters["rubies"] = double(f.doc.rubies.size());
+    f.load(bench::GeneratedLyrics(32767, 60000));
 }
 BENCHMARK(BM_ShiftAllTagsStandardViewWithRubies)->Unit(benchmark::kMillisecond);
 

@@ -77,8 +77,10 @@ QRect CellCanvas::cellRect(int index) const {
 }
 
 void CellCanvas::cellChanged(int index) {
-    // A base's tag is its reading's first mora: the band above it shows it too.
-    const Ruby* r = doc_.RubyAt(index);
+    // A base's tag is its reading's first mora; the band is repainted with the current cell
+    // only: a shift calls this for every cell, and thousands of band rectangles make Qt's region
+    // bookkeeping slow (rubyChanged repaints the rows of moved readings at once).
+    const Ruby* r = index == doc_.state.CursorIndex ? doc_.RubyAt(index) : nullptr;
     update(r ? cellRect(index).united(rubyRect(*r)) : cellRect(index));
 }
 
