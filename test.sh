@@ -23,7 +23,7 @@ ctest --test-dir "$build" --output-on-failure -j2
 fuzz=build-fuzz
 cmake -S . -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DUTAMARK_FUZZ=ON
 cmake --build "$fuzz" -j2
-for entry in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000 formats:4000; do
+for entry in reader:4000 caretmapping:4000 codec:4000 tagcheck:4000 settings:4000 timetag:4000 formats:4000 ruby:4000; do
   target=${entry%%:*}
   work=$(mktemp -d)
   # A failing input is kept as build-fuzz/crash-… for replaying.

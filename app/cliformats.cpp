@@ -2,10 +2,13 @@
 
 #include "app/clicommon.h"
 #include "lyrics/exportformat.h"
+#include "lyrics/formats/jsondocument.h"
 #include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
 #include "settings/corevalues.h"
+
+#include <optional>
 
 namespace utamark::cli {
 
@@ -13,14 +16,19 @@ QString formatsUsage() {
     QStringList ids;
     for (const ExportFormat& f : ExportFormats())
         ids += f.id;
-    return QStringLiteral("       utamark-cli export FORMAT IN OUT [--title TITLE]   (FORMAT: %1)\n"
-                          "       utamark-cli import IN OUT\n")
+    return QStringLiteral("       utamark-cli export FORMAT IN OUT [--title TITLE] [--reading]"
+                          "   (FORMAT: %1)\n"
+                          "       utamark-cli import IN OUT\n"
+                          "       utamark-cli json FILE\n")
         .arg(ids.join(u", "));
 }
 
 int exportFile(const QString& formatId, const QString& in, const QString& out,
-               const QString& title) {
-    const ExportFormat* format = FindExportFormat(formatId);
+               const QString& title, bool reading) {
+    const ExportFormat* found = FindExportFormat(formatId);
+    const std::optional<ExportFormat> withReadings =
+        found && reading ? std::optional<ExportFormat>(WithReadings(*found)) : std::nullopt;
+    const ExportFormat* format = withReadings ? &*withReadings : found;
     if (!format) {
         print(stderr, formatId + QStringLiteral(": no such format\n") + formatsUsage());
         return 2;
@@ -62,12 +70,30 @@ int formatsCommand(const QStringList& args) {
         print(stderr, QStringLiteral("usage:\n") + formatsUsage());
         return 2;
     }
+    if (args.size() == 3 && args[1] == u"json") {
+        LoadedLyrics lyrics;
+        if (const int failed = loadLyrics(args[2], lyrics))
+            return failed;
+        print(stdout, QString::fromUtf8(DocumentJson(lyrics.doc)));
+        return 0;
+    }
     if (args.size() < 2 || args[1] != u"export")
         return -1;
-    if (args.size() == 5)
-        return exportFile(args[2], args[3], args[4], QString());
-    if (args.size() == 7 && args[5] == u"--title")
-        return exportFile(args[2], args[3], args[4], args[6]);
+    // The options after IN OUT, in any order: --title TITLE, --reading (LRC: readings instead of
+    // their bases).
+    std::optional<QString> title;
+    bool reading = false;
+    bool ok = args.size() >= 5;
+    for (qsizetype i = 5; ok && i < args.size(); ++i) {
+        if (args[i] == u"--title" && !title && i + 1 < args.size())
+            title = args[++i];
+        else if (args[i] == u"--reading" && !reading)
+            reading = true;
+        else
+            ok = false;
+    }
+    if (ok)
+        return exportFile(args[2], args[3], args[4], title.value_or(QString()), reading);
     print(stderr, QStringLiteral("usage:\n") + formatsUsage());
     return 2;
 }

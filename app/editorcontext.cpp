@@ -10,6 +10,7 @@
 #include "editor/playback.h"
 #include "editor/readingcommands.h"
 #include "editor/tagtools.h"
+#include "editor/rubycommands.h"
 #include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
 #include "editor/waveformsetup.h"
@@ -63,6 +64,7 @@ void EditorContext::buildWindow(const Options& options) {
     nudge_ = new NudgeCommands(*parts_, *playback_);
     status_ = new CellStatus(*window_, *views_, edits);
     readings_ = installReadingCommands(*parts_);
+    rubies_ = new RubyCommands(*parts_);
 }
 
 void EditorContext::registerCommands() {
@@ -74,6 +76,7 @@ void EditorContext::registerCommands() {
     timing_->registerCommands(commands);
     nudge_->registerCommands(commands);
     readings_->registerCommands(commands);
+    rubies_->registerCommands(commands);
 }
 
 // Every menu item, toolbar button and shortcut that does something, by command id. A name that

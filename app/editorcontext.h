@@ -39,6 +39,7 @@ class RecentFiles;
 class RecentFilesMenu;
 class TagTools;
 class TimingCommands;
+class RubyCommands;
 class ViewSwitcher;
 class WaveformSetup;
 
@@ -93,6 +94,7 @@ public:
     TimingCommands& timing() { return *timing_; }
     NudgeCommands& nudge() { return *nudge_; }
     CellStatus& cellStatus() { return *status_; }
+    RubyCommands& rubies() { return *rubies_; }
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
     ReadingCommands& readings() { return *readings_; }
@@ -117,6 +119,7 @@ private:
     TimingCommands* timing_ = nullptr;
     NudgeCommands* nudge_ = nullptr;
     CellStatus* status_ = nullptr;
+    RubyCommands* rubies_ = nullptr;
     Autosave* autosave_ = nullptr;
     RecentFilesMenu* recentMenu_ = nullptr;
     WaveformSetup* waveform_ = nullptr;

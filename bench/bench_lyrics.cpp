@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+
+#include "generatedlyrics.h"
 #include <iconv.h>
 
 using namespace utamark;
@@ -60,6 +62,31 @@ void BM_LoadAndWrite32767Cells(benchmark::State& state) {
     state.counters["cells"] = doc.state.LastCell;
 }
 BENCHMARK(BM_LoadAndWrite32767Cells)->Unit(benchmark::kMillisecond);
+
+// Loading and laying out a document with readings: the cells, then every "@Ruby" entry
+// resolved to its occurrences; and writing it back with the entries in canonical form.
+void BM_LoadWithRubies32767Cells(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    const QString text = bench::GeneratedRubyLyrics(32767, 5000);
+    for (auto _ : state)
+        LoadLyricsText(doc, text);
+    state.counters["cells"] = doc.state.LastCell;
+    state.counters["rubies"] = double(doc.rubies.size());
+}
+BENCHMARK(BM_LoadWithRubies32767Cells)->Unit(benchmark::kMillisecond);
+
+void BM_WriteWithRubies32767Cells(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(settings, metrics);
+    LoadLyricsText(doc, bench::GeneratedRubyLyrics(32767, 5000));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CellsToFileText(doc));
+    state.counters["rubies"] = double(doc.rubies.size());
+}
+BENCHMARK(BM_WriteWithRubies32767Cells)->Unit(benchmark::kMillisecond);
 
 void BM_LoadAndWrite1MiBFile(benchmark::State& state) {
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
+#include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 #include "ui/fonts.h"
 
@@ -45,10 +46,13 @@ using utamark::bench::wait;
 namespace {
 
 struct Editor : test::EditorFixture {
-    explicit Editor(int lines) {
+    // With `rubies`, every character has a reading of two morae: each press tags a mora.
+    explicit Editor(int lines, bool rubies = false) {
         QString text;
         for (int i = 0; i < lines; ++i)
-            text += QStringLiteral("あいうえおかきくけこ\n");
+            text += rubies ? QStringLiteral("島島島島島\n") : QStringLiteral("あいうえおかきくけこ\n");
+        if (rubies)
+            text += QStringLiteral("\n@Ruby1=島,しま\n");
         load(text);
     }
     MediaPlayer& player() { return *playback->player(); }
@@ -103,7 +107,7 @@ void BM_TagPrecision(benchmark::State& state) {
 
     QTemporaryDir media;
     const QString tone = test::makeTone(QDir(media.path()), QStringLiteral("tone.wav"), 60);
-    Editor e(40);
+    Editor e(40, state.range(2) != 0);
     e.playback->openMediaFile(tone);
     // The settings dialog offers corrections in steps of 10 ms.
     constexpr int kCorrection = -30;
@@ -195,7 +199,9 @@ void BM_TagPrecision(benchmark::State& state) {
         const long shownMs = std::lround(position * 1000.0);
         const long corrected = std::clamp(shownMs - shownMs % 10 + kCorrection, 0L, 5999990L);
         const long expected = corrected - corrected % 10;
-        const int tag = TagToMsec(e.doc.obj[int(k) + 1].ToolTipText);
+        // The k-th press tagged the k-th stop: a cell, or a mora of a reading.
+        const std::vector<TimedPoint> stops = TimedPoints(e.doc);
+        const int tag = k < stops.size() ? stops[k].ms : -1;
         if (tag != expected) {
             ++tagMismatches;
             std::fprintf(stderr, "press %zu: tag %d ms, position %.4f s\n", k, tag, position);
@@ -234,9 +240,10 @@ void BM_TagPrecision(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TagPrecision)
-    ->ArgNames({"presses", "x_server"})
-    ->Args({300, int(KeyPath::QtEvents)})
-    ->Args({300, int(KeyPath::XServer)})
+    ->ArgNames({"presses", "x_server", "morae"})
+    ->Args({300, int(KeyPath::QtEvents), 0})
+    ->Args({300, int(KeyPath::XServer), 0})
+    ->Args({300, int(KeyPath::QtEvents), 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

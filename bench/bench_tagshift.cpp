@@ -47,6 +47,8 @@ Fixture& fixture() {
     return f;
 }
 
+
+
 void BM_ShiftAllTagsStandardView(benchmark::State& state) {
     Fixture& f = fixture();
     f.views->selectView(ViewMode::Standard);
@@ -56,6 +58,20 @@ void BM_ShiftAllTagsStandardView(benchmark::State& state) {
         f.step(state, n);
 }
 BENCHMARK(BM_ShiftAllTagsStandardView)->Unit(benchmark::kMillisecond);
+
+// The same size of document with 5,000 readings: their mora times move too.
+void BM_ShiftAllTagsStandardViewWithRubies(benchmark::State& state) {
+    Fixture& f = fixture();
+    f.views->selectView(ViewMode::Standard);
+    f.load(bench::GeneratedRubyLyrics(32767, 5000, 60000));
+    f.allTagsScopeAt(f.doc.state.LastCell / 2);
+    int n = 0;
+    for (auto _ : state)
+        f.step(state, n);
+    state.counters["rubies"] = double(f.doc.rubies.size());
+    f.load(bench::GeneratedLyrics(32767, 60000));
+}
+BENCHMARK(BM_ShiftAllTagsStandardViewWithRubies)->Unit(benchmark::kMillisecond);
 
 void BM_ShiftAllTagsTextView(benchmark::State& state) {
     Fixture& f = fixture();

@@ -4,6 +4,7 @@
 #include "ui/fonts.h"
 
 #include <QHelpEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,7 +63,8 @@ void CellCanvas::documentChanged() {
             rowFirst_.push_back(i);
     }
     rowFirst_.push_back(last + 1);
-    const int height = last >= 1 ? (doc_.obj[last].Height + doc_.layout().LineSpacing) *
+    const int height = last >= 1 ? (doc_.obj[last].Height + doc_.layout().LineSpacing +
+                                    doc_.RubyRoom()) *
                                        doc_.state.LineCount
                                  : 0;
     resize(width(), std::max(height, 1));
@@ -76,7 +78,68 @@ QRect CellCanvas::cellRect(int index) const {
     return QRect(c.Left, c.Top, c.Width, c.Height);
 }
 
-void CellCanvas::cellChanged(int index) { update(cellRect(index)); }
+void CellCanvas::cellChanged(int index) {
+    // A base's tag is its reading's first mora; the band is repainted with the current cell
+    // only: a shift calls this for every cell, and thousands of band rectangles make Qt's region
+    // bookkeeping slow (rubyChanged repaints the rows of moved readings at once).
+    const Ruby* r = index == doc_.state.CursorIndex ? doc_.RubyAt(index) : nullptr;
+    update(r ? cellRect(index).united(rubyRect(*r)) : cellRect(index));
+}
+
+QFont CellCanvas::rubyFont() const {
+    QFont f = metrics_.font();
+    f.setPixelSize(std::max(6, doc_.RubyRoom() - 2));
+    return f;
+}
+
+QRect CellCanvas::rubyRect(const Ruby& ruby) const {
+    const QRect base = cellRect(ruby.firstCell).united(cellRect(ruby.lastCell));
+    if (base.isNull() || doc_.RubyRoom() <= 0)
+        return QRect();
+    const QFontMetrics fm(rubyFont());
+    const int width = fm.horizontalAdvance(ruby.reading()) + 4;
+    const int left = std::min(base.left(), base.center().x() - width / 2);
+    return QRect(left, base.top() - doc_.RubyRoom(), std::max(width, base.width()),
+                 doc_.RubyRoom());
+}
+
+void CellCanvas::rubiesChanged(int first, int last) {
+    first = std::max(first, 1);
+    last = std::min(last, doc_.state.LastCell);
+    if (first > last)
+        return;
+    const Cell& a = doc_.obj[std::size_t(first)];
+    const Cell& b = doc_.obj[std::size_t(last)];
+    const QRect rows(0, a.Top - doc_.RubyRoom(), width(),
+                     b.Top + b.Height - a.Top + doc_.RubyRoom());
+    update(rows.intersected(visibleRegion().boundingRect()));
+}
+
+void CellCanvas::paintRuby(QPainter& p, const Ruby& ruby, const QFont& font) {
+    const QRect band = rubyRect(ruby);
+    const QFontMetrics fm(font);
+    const int total = fm.horizontalAdvance(ruby.reading());
+    int x = band.center().x() - total / 2;
+    const bool current = doc_.state.CursorIndex == ruby.firstCell;
+    for (int k = 0; k < int(ruby.morae.size()); ++k) {
+        const QString& kana = ruby.morae[std::size_t(k)].kana;
+        const int w = fm.horizontalAdvance(kana);
+        const QRect r(x, band.top(), w, band.height());
+        const bool timed = k == 0 ? !doc_.obj[std::size_t(ruby.firstCell)].ToolTipText.isEmpty()
+                                  : !ruby.morae[std::size_t(k)].tag.isEmpty();
+        // A timed mora is underlined in the colour of a tagged cell.
+        if (timed)
+            p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2),
+                       BgrToColor(doc_.layout().TagColor));
+        p.setPen(BgrToColor(doc_.layout().CharColor));
+        p.drawText(r, Qt::AlignCenter, kana);
+        if (current && k == doc_.state.CursorMora && ruby.morae.size() > 1) {
+            p.setPen(QPen(cursor_->color(), 2));
+            p.drawRect(r.adjusted(0, 1, -1, -1));
+        }
+        x += w;
+    }
+}
 
 void CellCanvas::cellsChanged(int first, int last) {
     first = std::max(first, 1);
@@ -161,6 +224,13 @@ void CellCanvas::PlaceCursor() {
     const QRect r = cellRect(doc_.state.CursorIndex);
     if (r.isValid())
         cursor_->setGeometry(r);
+    const Ruby* ruby = doc_.RubyAt(doc_.state.CursorIndex);
+    const QRect marked = ruby ? rubyRect(*ruby) : QRect();
+    if (marked != markedRuby_ || !marked.isNull()) {
+        update(markedRuby_);
+        update(marked);
+        markedRuby_ = marked;
+    }
     emit cursorPlaced();
 }
 
@@ -198,8 +268,20 @@ void CellCanvas::paintEvent(QPaintEvent* event) {
             p.drawText(r, Qt::AlignCenter, c.Caption);
         }
     }
-    if (look_)
+    if (look_) {
         look_->paintOver(p, area);
+        return;
+    }
+    if (doc_.rubies.empty() || doc_.RubyRoom() <= 0)
+        return;
+    const QFont font = rubyFont();
+    p.setFont(font);
+    const auto rubies = doc_.rubies.begin();
+    auto it = std::lower_bound(rubies, doc_.rubies.end(), rowFirst_[firstRow],
+                               [](const Ruby& r, int cell) { return r.firstCell < cell; });
+    for (; it != doc_.rubies.end() && it->firstCell < rowFirst_[lastRow + 1]; ++it)
+        if (rubyRect(*it).intersects(area))
+            paintRuby(p, *it, font);
 }
 
 void CellCanvas::mousePressEvent(QMouseEvent* event) {
@@ -259,7 +341,7 @@ void CellViewport::setBackColor(const QColor& color) {
 }
 
 int CellViewport::placedCanvasTop() const {
-    return contentsRect().height() / 2 - metrics_.cellHeight() / 2 -
+    return contentsRect().height() / 2 - metrics_.cellHeight() / 2 - doc_.RubyRoom() -
            (doc_.state.CurrentLine - 1) * doc_.RowPitch();
 }
 

@@ -21,6 +21,7 @@ class CursorFrame final : public QWidget {
 public:
     explicit CursorFrame(QWidget* parent);
     void setColor(const QColor& color);
+    const QColor& color() const { return color_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,8 +69,12 @@ public:
     const FontCellMetrics& metrics() const { return metrics_; }
     // Repaints these cells, as far as they can be seen.
     void repaintCells(const std::vector<int>& cells);
-    // Moves the cursor frame onto the current cell.
+    // Moves the cursor frame onto the current cell (and the mark onto the current mora).
     void PlaceCursor();
+    // The band above a base in which its reading is drawn (it may reach past the base).
+    QRect rubyRect(const Ruby& ruby) const;
+    // The rubies over cells first..last changed: repaints their bands and cells.
+    void rubiesChanged(int first, int last);
 
 signals:
     // A mouse button was pressed on a cell and released.
@@ -90,9 +95,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    QFont rubyFont() const;
+    void paintRuby(QPainter& p, const Ruby& ruby, const QFont& font);
+
     const LyricsDocument& doc_;
     const FontCellMetrics& metrics_;
     CursorFrame* cursor_;
+    QRect markedRuby_; // where the current mora's mark was drawn
     const CellLook* look_ = nullptr;
     std::vector<int> rowFirst_; // first cell of each row, and LastCell + 1 at the end
     int pressedCell_ = 0;

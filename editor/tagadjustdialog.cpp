@@ -3,6 +3,7 @@
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
+#include "lyrics/tagkeys.h"
 #include "lyrics/tagshift.h"
 #include "lyrics/timetag.h"
 
@@ -348,9 +349,8 @@ int TagAdjustDialog::readRow(int firstBox) const {
 QString TagAdjustDialog::currentTag() const {
     if (parts_.views.activeView() == ViewMode::Text)
         return window_.textBox()->textCursor().selectedText();
-    const LyricsDocument& doc = parts_.doc;
-    const int c = doc.state.CursorIndex;
-    return c >= 1 && c <= doc.state.LastCell ? doc.obj[std::size_t(c)].ToolTipText : QString();
+    // On a base with a ruby, the current mora's tag.
+    return CurrentStopTag(parts_.doc);
 }
 
 void TagAdjustDialog::SyncAdjustDialog() {
@@ -418,9 +418,8 @@ void TagAdjustDialog::onUnitSpin(int value) {
 void TagAdjustDialog::writeSingleTag() {
     const QString tag = rowTag(6);
     if (parts_.views.activeView() == ViewMode::Standard) {
-        const LyricsDocument& doc = parts_.doc;
         rewriting_ = true;
-        parts_.edits.setTag(doc.state.CursorIndex, tag, doc.layout().NewTagColor);
+        SetCurrentStopTag(parts_.edits, tag, parts_.doc.layout().NewTagColor);
         rewriting_ = false;
         return;
     }

@@ -49,6 +49,19 @@ ViewSwitcher::ViewSwitcher(MainWindow& window, LyricsDocument& doc, DocumentEdit
         window_.canvas()->documentChanged();
         noteCurrentTag();
     });
+    // The first reading makes room above the rows, the last one takes it away again.
+    connect(&edits_, &DocumentEditor::rubyChanged, this, [this](int first, int last) {
+        if ((doc_.RubyRoom() > 0) != !doc_.rubies.empty()) {
+            doc_.setRubyRoom(!doc_.rubies.empty());
+            window_.canvas()->documentChanged();
+            window_.viewport()->placeCanvas();
+            PlaceCursor();
+            noteCurrentTag();
+            return;
+        }
+        window_.canvas()->rubiesChanged(first, last);
+        noteCurrentTag();
+    });
     // Undo and redo put the current cell back: the rows follow it.
     connect(&edits_, &DocumentEditor::cursorMoved, this, [this] {
         window_.viewport()->placeCanvas();
@@ -102,6 +115,7 @@ void ViewSwitcher::refresh() {
 void ViewSwitcher::takeInText(int keepCell) {
     LyricsTextEdit* textBox = window_.textBox();
     const QString text = textBox->text();
+    const bool edited = textBox->document()->isModified();
     // The text is read as a file holding it followed by one line break; edits made in the text
     // view become one undo step.
     edits_.replaceText(QString(text + u'\n'), [&] {
@@ -112,6 +126,8 @@ void ViewSwitcher::takeInText(int keepCell) {
     });
     window_.canvas()->documentChanged();
     window_.viewport()->placeCanvas();
+    if (edited && !doc_.rubyProblems.isEmpty())
+        emit rubyLinesUnread(doc_.rubyProblems);
 }
 
 void ViewSwitcher::leavePreview() {

@@ -62,6 +62,8 @@ signals:
     void currentTagChanged();
     // Undo or redo may have become possible or impossible.
     void undoStateChanged();
+    // Edited "@Ruby" lines of the text view could not be read as rubies; they stay as text.
+    void rubyLinesUnread(const QStringList& lines);
 
 private:
     // The tag tools act on the view showing; the cell tools only on the cells of the standard view.

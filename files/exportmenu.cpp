@@ -27,6 +27,10 @@ QMenu* InstallExportMenu(MainWindow& window) {
         QAction* a = menu->addAction(format.caption);
         a->setObjectName(QStringLiteral("mnuExport") + format.id);
     }
+    menu->addSeparator();
+    QAction* readings = menu->addAction(QStringLiteral("LRCに読みで書き出す(&Y)"));
+    readings->setObjectName(QStringLiteral("mnuExportReading"));
+    readings->setCheckable(true);
     return menu;
 }
 

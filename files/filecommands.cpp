@@ -13,6 +13,7 @@
 #include "lyrics/filenames.h"
 #include "lyrics/formats/lrcreader.h"
 #include "lyrics/reader.h"
+#include "lyrics/rubylines.h"
 #include "lyrics/writer.h"
 #include "player/transportpanel.h"
 #include "settings/corevalues.h"
@@ -219,6 +220,9 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
     if (!imported.problems.isEmpty())
         parts_.prompts.message(PromptIcon::Information, kLrcImportTitle, imported.message(),
                                PromptButtons::Ok);
+    if (!doc.rubyProblems.isEmpty())
+        parts_.prompts.message(PromptIcon::Warning, kRubyProblemTitle,
+                               RubyProblemText(doc.rubyProblems), PromptButtons::Ok);
     CheckFile(path);
     emit documentClean();
     emit lyricsFileUsed(path);
@@ -253,7 +257,10 @@ bool FileCommands::exportSami() {
     return exportAs(*FindExportFormat(u"sami"));
 }
 
-bool FileCommands::exportAs(const ExportFormat& format) {
+bool FileCommands::exportAs(const ExportFormat& chosen) {
+    // "読みで書き出す": LRC and enhanced LRC write the readings instead of their bases.
+    const QAction* readings = window_.action("mnuExportReading");
+    const ExportFormat format = readings && readings->isChecked() ? WithReadings(chosen) : chosen;
     LyricsDocument& doc = parts_.doc;
     const QString path = parts_.prompts.saveFileName(
         inCurrentFolder(

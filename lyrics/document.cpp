@@ -50,6 +50,8 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
     for (int i = 1; i <= state.LastCell; ++i)
         startsRow[i] = isLineEndCaption(i - 1) && IsLineStart(i);
     const CellLayout old = std::exchange(layout_, layout);
+    if (rubyRoom_ > 0)
+        rubyRoom_ = metrics_->rubyHeight(); // the metrics may have changed
     const auto recolour = [&](std::int32_t c) {
         if (c == old.NoTagColor)
             return layout_.NoTagColor;
@@ -84,9 +86,18 @@ void LyricsDocument::place(Cell& cell, int& x, int row, int lineSpacing) const {
     cell.Height = metrics_->cellHeight();
     // Far-off cells (a huge token, huge spacing) stay far off instead of overflowing.
     cell.Left = clampToInt(std::int64_t(x) + layout_.LeftMargin - 2);
-    cell.Top = clampToInt((std::int64_t(cell.Height) + lineSpacing) * row);
+    cell.Top = clampToInt((std::int64_t(cell.Height) + lineSpacing + rubyRoom_) * row + rubyRoom_);
     x = clampToInt(std::int64_t(x) + cell.Width - 2);
     cell.Visible = true;
+}
+
+void LyricsDocument::setRubyRoom(bool room) {
+    const int height = room ? metrics_->rubyHeight() : 0;
+    if (height == rubyRoom_)
+        return;
+    rubyRoom_ = height;
+    if (state.LastCell > 0)
+        relayout();
 }
 
 int LyricsDocument::RubyIndexAt(int cell) const {
@@ -145,6 +156,8 @@ int LyricsDocument::GoToCell(int target) {
                 ++rows;
     }
     state.CurrentLine += rows;
+    if (c != state.CursorIndex)
+        state.CursorMora = 0; // a reading is entered at its first mora
     state.CursorIndex = c;
     return rows;
 }

@@ -5,6 +5,7 @@
 #include "lyrics/ruby.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     virtual ~CellMetrics() = default;
     virtual int cellWidth(const QString& caption) const = 0;
     virtual int cellHeight() const = 0;
+    // The height of the band above a row in which readings are shown.
+    virtual int rubyHeight() const { return std::max(1, cellHeight() / 2); }
 };
 
 // Deterministic metrics without a font: a double-width character is 2 units wide, anything
@@ -116,7 +119,12 @@ public:
     void relayout() { setLayout(layout_); }
 
     // Distance between the tops of two rows.
-    int RowPitch() const { return metrics_->cellHeight() + layout_.LineSpacing; }
+    int RowPitch() const { return metrics_->cellHeight() + layout_.LineSpacing + rubyRoom_; }
+    // The room above every row for readings: a document with readings has it on every row
+    // (so that rows keep one pitch), one without has none and is laid out as it always was.
+    int RubyRoom() const { return rubyRoom_; }
+    // Makes room for readings or takes it away, laying the cells out again when that changes.
+    void setRubyRoom(bool room);
 
     void ClearCells();
     // Appends cell `index` (already counted by the caller, == LastCell + 1 of the list) at x in
@@ -142,6 +150,7 @@ private:
 
     const CellMetrics* metrics_;
     CellLayout layout_;
+    int rubyRoom_ = 0;
 };
 
 } // namespace utamark

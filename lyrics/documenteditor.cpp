@@ -40,8 +40,11 @@ void DocumentEditor::beginStep() {
     open_.changeCount = 0;
     open_.oldCursor = doc_.state.CursorIndex;
     open_.oldLine = doc_.state.CurrentLine;
+    open_.oldMora = doc_.state.CursorMora;
     firstChanged_ = INT_MAX;
     lastChanged_ = 0;
+    firstRuby_ = INT_MAX;
+    lastRuby_ = 0;
 }
 
 void DocumentEditor::endStep() {
@@ -53,12 +56,100 @@ void DocumentEditor::endStep() {
     open_.newCursor = doc_.state.CursorIndex;
     open_.newLine = doc_.state.CurrentLine;
     joinOpen_ = open_.joinKind != 0;
+    open_.newMora = doc_.state.CursorMora;
     steps_.push_back(open_);
     position_ = steps_.size();
     savedPendingText_.clear();
-    emit cellsChanged(firstChanged_, lastChanged_);
+    if (lastChanged_ > 0)
+        emit cellsChanged(firstChanged_, lastChanged_);
+    if (lastRuby_ > 0)
+        emit rubyChanged(firstRuby_, lastRuby_);
     emit historyChanged();
     updateModified();
+}
+
+bool DocumentEditor::openChange() {
+    const bool own = depth_ == 0;
+    if (own)
+        beginStep();
+    if (open_.changeCount == 0) {
+        truncateRedo();
+        open_.firstChange = std::uint32_t(changes_.size());
+    }
+    return own;
+}
+
+void DocumentEditor::noteRubyRange(int first, int last) {
+    firstRuby_ = std::min(firstRuby_, first);
+    lastRuby_ = std::max(lastRuby_, last);
+}
+
+void DocumentEditor::setMoraTag(int firstCell, int mora, const QString& tag) {
+    const int r = doc_.RubyIndexAt(firstCell);
+    if (r < 0 || mora < 1)
+        return;
+    Ruby& ruby = doc_.rubies[std::size_t(r)];
+    if (ruby.firstCell != firstCell || mora >= int(ruby.morae.size()) ||
+        ruby.morae[std::size_t(mora)].tag == tag)
+        return;
+    const bool own = openChange();
+    QString& stored = ruby.morae[std::size_t(mora)].tag;
+    changes_.push_back(CellChange{firstCell, encodeTag(stored), encodeTag(tag), 0, 0, mora});
+    ++open_.changeCount;
+    stored = tag;
+    noteRubyRange(ruby.firstCell, ruby.lastCell);
+    if (own)
+        endStep();
+}
+
+void DocumentEditor::putRuby(const std::optional<Ruby>& take, const std::optional<Ruby>& put) {
+    auto& rubies = doc_.rubies;
+    if (take) {
+        const int r = doc_.RubyIndexAt(take->firstCell);
+        if (r >= 0)
+            rubies.erase(rubies.begin() + r);
+        noteRubyRange(take->firstCell, take->lastCell);
+    }
+    if (put) {
+        const auto at = std::lower_bound(
+            rubies.begin(), rubies.end(), put->firstCell,
+            [](const Ruby& a, int cell) { return a.firstCell < cell; });
+        rubies.insert(at, *put);
+        noteRubyRange(put->firstCell, put->lastCell);
+    }
+}
+
+void DocumentEditor::recordRubyChange(std::optional<Ruby> before, std::optional<Ruby> after) {
+    changes_.push_back(
+        CellChange{std::int32_t(rubyChanges_.size()), 0, 0, 0, 0, kRubyChange});
+    ++open_.changeCount;
+    putRuby(before, after);
+    rubyChanges_.push_back(RubyChange{std::move(before), std::move(after)});
+}
+
+void DocumentEditor::setRuby(const Ruby& ruby) {
+    if (ruby.firstCell < 1 || ruby.lastCell < ruby.firstCell ||
+        ruby.lastCell > doc_.state.LastCell || ruby.morae.empty())
+        return;
+    if (const Ruby* same = doc_.RubyAt(ruby.firstCell); same && *same == ruby)
+        return;
+    const bool own = openChange();
+    for (int c = ruby.firstCell; c <= ruby.lastCell; ++c)
+        if (const Ruby* old = doc_.RubyAt(c))
+            recordRubyChange(*old, std::nullopt);
+    recordRubyChange(std::nullopt, ruby);
+    if (own)
+        endStep();
+}
+
+void DocumentEditor::removeRuby(int cell) {
+    const Ruby* old = doc_.RubyAt(cell);
+    if (!old)
+        return;
+    const bool own = openChange();
+    recordRubyChange(*old, std::nullopt);
+    if (own)
+        endStep();
 }
 
 void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColor) {
@@ -67,13 +158,7 @@ void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColo
     Cell& cell = doc_.obj[std::size_t(index)];
     if (cell.ToolTipText == tag && cell.BackColor == backColor)
         return;
-    const bool own = depth_ == 0;
-    if (own)
-        beginStep();
-    if (open_.changeCount == 0) {
-        truncateRedo();
-        open_.firstChange = std::uint32_t(changes_.size());
-    }
+    const bool own = openChange();
     changes_.push_back(CellChange{index, encodeTag(cell.ToolTipText), encodeTag(tag),
                                   cell.BackColor, backColor});
     ++open_.changeCount;
@@ -146,6 +231,7 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
     Step step{};
     step.oldCursor = doc_.state.CursorIndex;
     step.oldLine = doc_.state.CurrentLine;
+    step.oldMora = doc_.state.CursorMora;
     QString before = CellsToText(doc_);
     LoadLyricsText(doc_, text);
     if (placeCursor)
@@ -160,6 +246,7 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
         step.text = std::int32_t(texts_.size());
         step.newCursor = doc_.state.CursorIndex;
         step.newLine = doc_.state.CurrentLine;
+        step.newMora = doc_.state.CursorMora;
         texts_.push_back(TextChange{std::move(before), text});
         steps_.push_back(step);
         joinOpen_ = false;
@@ -178,6 +265,7 @@ void DocumentEditor::documentLoaded() {
     steps_.clear();
     changes_.clear();
     texts_.clear();
+    rubyChanges_.clear();
     oddTags_.clear();
     position_ = 0;
     savedPosition_ = 0;
@@ -216,7 +304,14 @@ bool DocumentEditor::isModified() const {
 void DocumentEditor::truncateRedo() {
     if (position_ >= steps_.size())
         return;
-    changes_.resize(steps_[position_].firstChange);
+    const auto cut = changes_.begin() + steps_[position_].firstChange;
+    for (auto c = cut; c != changes_.end(); ++c) {
+        if (c->mora == kRubyChange) {
+            rubyChanges_.resize(std::size_t(c->cell));
+            break;
+        }
+    }
+    changes_.erase(cut, changes_.end());
     for (std::size_t i = position_; i < steps_.size(); ++i) {
         if (steps_[i].text >= 0) {
             texts_.resize(std::size_t(steps_[i].text));
@@ -229,10 +324,14 @@ void DocumentEditor::truncateRedo() {
     emit historyChanged();
 }
 
-void DocumentEditor::restoreCursor(int cursor, int line) {
+void DocumentEditor::restoreCursor(int cursor, int line, int mora) {
     EditState& s = doc_.state;
     s.CursorIndex = s.LastCell > 0 ? std::clamp(cursor, 1, s.LastCell) : 0;
     s.CurrentLine = std::clamp(line, 1, std::max(1, s.LineCount));
+    const Ruby* r = doc_.RubyAt(s.CursorIndex);
+    s.CursorMora = r && r->firstCell == s.CursorIndex
+                       ? std::clamp(mora, 0, int(r->morae.size()) - 1)
+                       : 0;
 }
 
 void DocumentEditor::apply(const Step& step, bool forward) {
@@ -240,13 +339,29 @@ void DocumentEditor::apply(const Step& step, bool forward) {
         const TextChange& t = texts_[std::size_t(step.text)];
         LoadLyricsText(doc_, forward ? t.after : t.before);
         restoreCursor(forward ? step.newCursor : step.oldCursor,
-                      forward ? step.newLine : step.oldLine);
+                      forward ? step.newLine : step.oldLine, forward ? step.newMora : step.oldMora);
         emit documentReset();
         return;
     }
     int first = INT_MAX;
     int last = 0;
+    firstRuby_ = INT_MAX;
+    lastRuby_ = 0;
     const auto applyOne = [&](const CellChange& c) {
+        if (c.mora == kRubyChange) {
+            const RubyChange& r = rubyChanges_[std::size_t(c.cell)];
+            putRuby(forward ? r.before : r.after, forward ? r.after : r.before);
+            return;
+        }
+        if (c.mora >= 1) {
+            const int r = doc_.RubyIndexAt(c.cell);
+            if (r < 0 || c.mora >= int(doc_.rubies[std::size_t(r)].morae.size()))
+                return;
+            Ruby& ruby = doc_.rubies[std::size_t(r)];
+            ruby.morae[std::size_t(c.mora)].tag = decodeTag(forward ? c.newTag : c.oldTag);
+            noteRubyRange(ruby.firstCell, ruby.lastCell);
+            return;
+        }
         if (c.cell < 1 || c.cell > doc_.state.LastCell)
             return;
         Cell& cell = doc_.obj[std::size_t(c.cell)];
@@ -264,9 +379,11 @@ void DocumentEditor::apply(const Step& step, bool forward) {
         std::for_each(std::make_reverse_iterator(end), std::make_reverse_iterator(begin),
                       applyOne);
     restoreCursor(forward ? step.newCursor : step.oldCursor,
-                  forward ? step.newLine : step.oldLine);
+                  forward ? step.newLine : step.oldLine, forward ? step.newMora : step.oldMora);
     if (last > 0)
         emit cellsChanged(first, last);
+    if (lastRuby_ > 0)
+        emit rubyChanged(firstRuby_, lastRuby_);
 }
 
 void DocumentEditor::undo() {
@@ -308,6 +425,11 @@ std::size_t DocumentEditor::historyBytes() const {
         bytes += sizeof(TextChange) + std::size_t(t.before.capacity() + t.after.capacity()) * 2;
     for (const QString& s : oddTags_)
         bytes += sizeof(QString) + std::size_t(s.capacity()) * 2;
+    bytes += rubyChanges_.capacity() * sizeof(RubyChange);
+    for (const RubyChange& r : rubyChanges_)
+        for (const std::optional<Ruby>& one : {r.before, r.after})
+            if (one)
+                bytes += one->morae.capacity() * sizeof(Mora);
     return bytes;
 }
 

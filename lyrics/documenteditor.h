@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace utamark {
@@ -43,6 +44,14 @@ public:
     // or load, and the cell still current. A run of presses (a tag nudged again and again) is
     // then one undo step; a run that comes back to where it began leaves no step at all.
     void setTagJoining(int index, const QString& tag, std::int32_t backColor, int kind);
+    // Sets the tag ("" for none) of mora `mora` (from 1: the first mora's time is its base's tag)
+    // of the ruby whose base starts at `firstCell`. Outside a step it is a step of its own.
+    void setMoraTag(int firstCell, int mora, const QString& tag);
+
+    // Puts a ruby over its cells; rubies sharing a cell with it give way. Removes the ruby whose
+    // base holds `cell`. Outside a step each is a step of its own.
+    void setRuby(const Ruby& ruby);
+    void removeRuby(int cell);
 
     // Colours a cell to show something about it (the tag check's finding). The colour is no
     // change of the document: no undo step, `Modified` stays; the next rebuild of the cells
@@ -83,6 +92,8 @@ public:
 signals:
     // Cells first..last changed their tags or colours; their captions and places did not.
     void cellsChanged(int first, int last);
+    // The rubies over cells first..last changed: added, removed, or a mora's tag.
+    void rubyChanged(int first, int last);
     // The cells were rebuilt: every cell may have changed.
     void documentReset();
     // The current cell was moved by undo or redo.
@@ -92,12 +103,20 @@ signals:
     void historyChanged();
 
 private:
+    // A cell's tag and colour; with `mora` >= 1 a mora's tag (cell: its base's first cell);
+    // with kRubyChange a ruby put or taken away (cell: into rubyChanges_).
+    static constexpr std::int32_t kRubyChange = -2;
     struct CellChange {
         std::int32_t cell;
         std::int32_t oldTag; // see encodeTag
         std::int32_t newTag;
         std::int32_t oldColor;
         std::int32_t newColor;
+        std::int32_t mora = -1;
+    };
+    struct RubyChange {
+        std::optional<Ruby> before;
+        std::optional<Ruby> after;
     };
     struct Step {
         std::uint32_t firstChange; // into changes_
@@ -108,6 +127,8 @@ private:
         std::int32_t newCursor;
         std::int32_t newLine;
         std::int32_t joinKind = 0; // setTagJoining's kind, 0 for every other step
+        std::int32_t oldMora = 0;
+        std::int32_t newMora = 0;
     };
     struct TextChange {
         QString before;
@@ -118,7 +139,12 @@ private:
     QString decodeTag(std::int32_t code) const;
     void apply(const Step& step, bool forward);
     void truncateRedo();
-    void restoreCursor(int cursor, int line);
+    void restoreCursor(int cursor, int line, int mora);
+    // Opens a step for a change unless one is open; true when it did (the caller ends it).
+    bool openChange();
+    void noteRubyRange(int first, int last);
+    void putRuby(const std::optional<Ruby>& take, const std::optional<Ruby>& put);
+    void recordRubyChange(std::optional<Ruby> before, std::optional<Ruby> after);
     void updateModified();
     bool joinsLastStep(int index, int kind) const;
 
@@ -126,6 +152,7 @@ private:
     std::vector<Step> steps_;
     std::vector<CellChange> changes_;
     std::vector<TextChange> texts_;
+    std::vector<RubyChange> rubyChanges_;
     // Tags that do not read back from their milliseconds as the same text ("[00:75:00]").
     std::vector<QString> oddTags_;
     std::size_t position_ = 0; // steps before it are done
@@ -141,6 +168,8 @@ private:
     Step open_{};
     int firstChanged_ = 0;
     int lastChanged_ = 0;
+    int firstRuby_ = 0;
+    int lastRuby_ = 0;
 };
 
 } // namespace utamark

@@ -15,7 +15,7 @@ using TextFn = QString (*)(const LyricsDocument&, const ExportStyle&, const QStr
 
 // The formats of other players: UTF-8 without a byte-order mark, LF line ends.
 ExportFormat utf8(QStringView id, QStringView caption, QStringView description, QStringView ext,
-                  TextFn text) {
+                  TextFn text, TextFn readingText = nullptr) {
     const QString pattern = u'*' + ext.toString();
     return {id.toString(),
             caption.toString(),
@@ -23,7 +23,8 @@ ExportFormat utf8(QStringView id, QStringView caption, QStringView description, 
                 QStringLiteral("|すべてのファイル(*.*)|*.*"),
             ext.toString(),
             TextEncoding::Utf8,
-            text};
+            text,
+            readingText};
 }
 
 std::vector<ExportFormat> makeFormats() {
@@ -31,8 +32,9 @@ std::vector<ExportFormat> makeFormats() {
         {QStringLiteral("sami"), QStringLiteral("SAMI V.1.0(*.smi)形式で保存"),
          QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*"),
          QStringLiteral(".smi"), TextEncoding::Cp932, samiFile},
-        utf8(u"lrc", u"LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", LrcText),
-        utf8(u"elrc", u"拡張LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", ElrcText),
+        utf8(u"lrc", u"LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", LrcText, LrcReadingText),
+        utf8(u"elrc", u"拡張LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", ElrcText,
+             ElrcReadingText),
         utf8(u"ass", u"ASSカラオケ字幕(*.ass)形式で書き出し", u"ASS字幕ファイル", u".ass", AssText),
         utf8(u"srt", u"SubRip字幕(*.srt)形式で書き出し", u"SRT字幕ファイル", u".srt", SrtText),
         utf8(u"vtt", u"WebVTT字幕(*.vtt)形式で書き出し", u"WebVTTファイル", u".vtt", VttText),
@@ -45,6 +47,13 @@ std::vector<ExportFormat> makeFormats() {
 const std::vector<ExportFormat>& ExportFormats() {
     static const std::vector<ExportFormat> formats = makeFormats();
     return formats;
+}
+
+ExportFormat WithReadings(const ExportFormat& format) {
+    ExportFormat f = format;
+    if (f.readingText)
+        f.text = f.readingText;
+    return f;
 }
 
 const ExportFormat* FindExportFormat(QStringView id) {

@@ -24,7 +24,15 @@ struct ExportFormat {
     // (or what the user gave on the command line), "" when there is none.
     QString (*text)(const LyricsDocument& doc, const ExportStyle& style,
                     const QString& title) = nullptr;
+    // The same file with the readings written instead of their bases, for the formats that can
+    // (LRC, enhanced LRC); nullptr for the others.
+    QString (*readingText)(const LyricsDocument& doc, const ExportStyle& style,
+                           const QString& title) = nullptr;
 };
+
+// The format as it writes the readings instead of their bases; the format itself when it has no
+// such form.
+ExportFormat WithReadings(const ExportFormat& format);
 
 // Every format, SAMI first.
 const std::vector<ExportFormat>& ExportFormats();

@@ -4,6 +4,7 @@
 #include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -170,45 +171,18 @@ TokenSpan ScanToken(QStringView line, qsizetype i) {
     return t;
 }
 
-namespace {
-
-// Whether any line of the text starts with "@".
-bool hasMetadataLine(QStringView text) {
-    if (text.startsWith(u'@'))
-        return true;
-    for (qsizetype i = text.indexOf(u'@'); i > 0; i = text.indexOf(u'@', i + 1))
-        if (IsLineBreak(text[i - 1]))
-            return true;
-    return false;
-}
-
-} // namespace
-
 void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     const SymbolWidener widen(doc.layout().WideSymbols);
 
-    // "@" lines are no lyrics. An empty line right before them separates them from the lyrics
-    // and is no lyrics line either: the writer puts one back.
+    // "@" lines are no lyrics, nor the empty line that sets them apart.
     QStringList metadata;
-    std::vector<qsizetype> skip; // starts of the lines the cells leave out
-    if (hasMetadataLine(text)) {
-        qsizetype lastLyrics = -1;
-        bool lastLyricsEmpty = false;
-        ForEachLine(text, [&](QStringView raw, qsizetype start) {
-            if (IsMetadataLine(raw)) {
-                if (lastLyrics >= 0 && lastLyricsEmpty)
-                    skip.push_back(lastLyrics);
-                metadata.push_back(raw.toString());
-                skip.push_back(start);
-                lastLyrics = -1;
-                return;
-            }
-            lastLyrics = start;
-            lastLyricsEmpty = raw.isEmpty();
-        });
-    }
+    const std::vector<qsizetype> skip = NonLyricsLines(text, &metadata);
 
     doc.ClearCells();
+    const bool rubyLines = std::any_of(metadata.begin(), metadata.end(), [](const QString& l) {
+        return l.startsWith(QLatin1String("@Ruby"));
+    });
+    doc.setRubyRoom(rubyLines);
     // A cell per character is a close upper bound for CJK lyrics and avoids regrowth.
     doc.reserveCells(std::min<qsizetype>(text.size(), 1 << 22));
     CaptionPool captions;
@@ -248,6 +222,8 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
     doc.state.LineCount = row;
     doc.state.CurrentLine = 1;
     ReadRubyLines(doc, metadata);
+    if (rubyLines && doc.rubies.empty())
+        doc.setRubyRoom(false);
 }
 
 TextFileRead ReadLyricsFile(const QString& path, std::optional<TextEncoding> as) {

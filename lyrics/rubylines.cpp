@@ -1,6 +1,7 @@
 #include "lyrics/rubylines.h"
 
 #include "lyrics/kana.h"
+#include "lyrics/lineends.h"
 #include "lyrics/reader.h"
 #include "lyrics/timetag.h"
 
@@ -227,6 +228,41 @@ bool isRubyLine(QStringView line) {
 
 } // namespace
 
+namespace {
+
+bool hasMetadataLine(QStringView text) {
+    if (text.startsWith(u'@'))
+        return true;
+    for (qsizetype i = text.indexOf(u'@'); i > 0; i = text.indexOf(u'@', i + 1))
+        if (IsLineBreak(text[i - 1]))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<qsizetype> NonLyricsLines(QStringView text, QStringList* metadata) {
+    std::vector<qsizetype> skip;
+    if (!hasMetadataLine(text))
+        return skip;
+    qsizetype lastLyrics = -1;
+    bool lastLyricsEmpty = false;
+    ForEachLine(text, [&](QStringView raw, qsizetype start) {
+        if (IsMetadataLine(raw)) {
+            if (lastLyrics >= 0 && lastLyricsEmpty)
+                skip.push_back(lastLyrics);
+            if (metadata)
+                metadata->push_back(raw.toString());
+            skip.push_back(start);
+            lastLyrics = -1;
+            return;
+        }
+        lastLyrics = start;
+        lastLyricsEmpty = raw.isEmpty();
+    });
+    return skip;
+}
+
 void ReadRubyLines(LyricsDocument& doc, const QStringList& lines) {
     doc.rubies.clear();
     doc.metadata.clear();
@@ -406,8 +442,7 @@ QStringList RubyLines(const LyricsDocument& doc) {
         QStringList base;
         for (int c = r.firstCell; c <= r.lastCell; ++c)
             base.push_back(doc.obj[std::size_t(c)].Caption);
-        // A base the line's syntax cannot hold is left out.
-        if (base.join(QString()).contains(u',') || r.morae.empty())
+        if (r.morae.empty())
             continue;
         if (baseIds.emplace(base, int(bases.size())).second)
             bases.push_back(base);
@@ -416,7 +451,8 @@ QStringList RubyLines(const LyricsDocument& doc) {
     const std::vector<int> before = tagsBefore(doc);
     std::vector<OutEntry> out;
     for (const auto& [base, id] : baseIds) {
-        const QString baseText = base.join(QString());
+        // A comma would end the field; its full-width form reads back as the same cell.
+        const QString baseText = base.join(QString()).replace(u',', u'，');
         std::vector<Occ> occs;
         for (const Occurrence& o : finder.free(base)) {
             Occ occ{o, -1, {}};
@@ -481,13 +517,76 @@ QStringList RubyLines(const LyricsDocument& doc) {
     return lines;
 }
 
-QStringList MetadataLines(const LyricsDocument& doc) {
-    QStringList lines = doc.metadata;
+namespace {
+
+// Whether reading `lines` again takes exactly the entries at [at, at + count) and leaves every
+// other "@Ruby" line unread, as it was.
+bool readsBack(const LyricsDocument& doc, const QStringList& lines, int at, int count) {
+    const SymbolWidener widen(doc.layout().WideSymbols);
+    std::vector<Entry> entries(std::size_t(lines.size()));
+    std::vector<bool> parsed(std::size_t(lines.size()), false);
+    std::vector<QStringList> bases;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (isRubyLine(lines[i]) && parseEntry(lines[i], entries[std::size_t(i)], widen)) {
+            parsed[std::size_t(i)] = true;
+            bases.push_back(entries[std::size_t(i)].base);
+        }
+    }
+    const OccurrenceFinder finder(doc, bases);
+    int expected = 1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const bool ours = i >= at && i < at + count;
+        const bool taken = parsed[std::size_t(i)] && entries[std::size_t(i)].n == expected &&
+                           !finder.all(entries[std::size_t(i)].base).empty();
+        if (taken)
+            ++expected;
+        if (taken != ours)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The "@" lines as they are written, and whether they read back as they are meant.
+std::pair<QStringList, bool> metadataLines(const LyricsDocument& doc) {
     const QStringList rubies = RubyLines(doc);
-    const int at = std::clamp(doc.rubyLinesAt, 0, int(lines.size()));
-    for (int i = 0; i < rubies.size(); ++i)
-        lines.insert(at + i, rubies[i]);
-    return lines;
+    const int size = int(doc.metadata.size());
+    const auto withRubiesAt = [&](int at) {
+        QStringList lines = doc.metadata;
+        for (int i = 0; i < rubies.size(); ++i)
+            lines.insert(at + i, rubies[i]);
+        return lines;
+    };
+    const int original = std::clamp(doc.rubyLinesAt, 0, size);
+    const bool unread = std::any_of(doc.metadata.begin(), doc.metadata.end(),
+                                    [](const QString& l) { return isRubyLine(l); });
+    if (!unread)
+        return {withRubiesAt(original), true};
+    // Unread "@Ruby" lines are kept as they are, and must stay unread: a number that fits
+    // after the new entries would make one of them an entry. The entries go where they stood,
+    // else where no kept line fits.
+    std::vector<int> places{original, size, 0};
+    for (int at = 1; at < size && at < 64; ++at)
+        places.push_back(at);
+    for (int at : places) {
+        QStringList lines = withRubiesAt(at);
+        if (readsBack(doc, lines, at, int(rubies.size())))
+            return {lines, true};
+    }
+    return {withRubiesAt(original), false};
+}
+
+} // namespace
+
+QStringList MetadataLines(const LyricsDocument& doc) {
+    return metadataLines(doc).first;
+}
+
+bool MetadataReadsBack(const LyricsDocument& doc) {
+    return metadataLines(doc).second;
 }
 
 } // namespace utamark

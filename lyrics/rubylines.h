@@ -28,6 +28,11 @@ inline bool IsMetadataLine(QStringView line) {
     return !line.isEmpty() && line[0] == u'@';
 }
 
+// The starts of the text's lines that are no lyrics, in order: every "@" line, and an empty line
+// right before one (it separates them from the lyrics; the writer puts one back). The "@" lines
+// go to `metadata` when given. Nothing when no line starts with "@".
+std::vector<qsizetype> NonLyricsLines(QStringView text, QStringList* metadata = nullptr);
+
 // Fills doc.rubies from the "@Ruby" lines among `lines` (the file's "@" lines in order) and keeps
 // everything else in doc.metadata. Lines that look like ruby lines but cannot be read (no comma,
 // a bad tag, N out of order, a BASE that occurs nowhere in the lyrics) stay metadata and are
@@ -37,8 +42,12 @@ void ReadRubyLines(LyricsDocument& doc, const QStringList& lines);
 // The ruby entries in canonical form, "@Ruby1=…" first.
 QStringList RubyLines(const LyricsDocument& doc);
 
-// Every "@" line as it is written: the metadata in order, the ruby entries at their place.
+// Every "@" line as it is written: the metadata in order, the ruby entries at their place —
+// where they stood, or where no unread "@Ruby" line kept beside them would be read as an entry.
 QStringList MetadataLines(const LyricsDocument& doc);
+// False only when unread "@Ruby" lines are numbered so that, wherever the entries go, one of
+// them would be read as an entry next time (a duplicate "@Ruby1" and a later "@Ruby3", say).
+bool MetadataReadsBack(const LyricsDocument& doc);
 
 // The message shown when a read left "@Ruby" lines unread.
 inline const QString kRubyProblemTitle = QStringLiteral("ルビ");

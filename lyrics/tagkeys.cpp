@@ -19,20 +19,69 @@ int TagKeyFromQt(int qtKey) {
     }
 }
 
+QString CurrentStopTag(const LyricsDocument& doc) {
+    const EditState& s = doc.state;
+    if (s.CursorIndex < 1 || s.CursorIndex > s.LastCell)
+        return QString();
+    if (s.CursorMora > 0)
+        if (const Ruby* r = doc.RubyAt(s.CursorIndex);
+            r && r->firstCell == s.CursorIndex && s.CursorMora < int(r->morae.size()))
+            return r->morae[std::size_t(s.CursorMora)].tag;
+    return doc.obj[std::size_t(s.CursorIndex)].ToolTipText;
+}
+
+void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, std::int32_t backColor) {
+    const EditState& s = edits.document().state;
+    if (s.CursorMora > 0)
+        edits.setMoraTag(s.CursorIndex, s.CursorMora, tag);
+    else
+        edits.setTag(s.CursorIndex, tag, backColor);
+}
+
+const Ruby* TagKeys::currentRuby() const {
+    const Ruby* r = doc_.RubyAt(doc_.state.CursorIndex);
+    return r && r->firstCell == doc_.state.CursorIndex ? r : nullptr;
+}
+
+bool TagKeys::moraBack() {
+    if (doc_.state.CursorMora <= 0)
+        return false;
+    --doc_.state.CursorMora;
+    return true;
+}
+
+bool TagKeys::moraForward() {
+    const Ruby* r = currentRuby();
+    if (!r || doc_.state.CursorMora + 1 >= int(r->morae.size()))
+        return false;
+    ++doc_.state.CursorMora;
+    return true;
+}
+
+void TagKeys::cellBack() {
+    EditState& s = doc_.state;
+    --s.CursorIndex;
+    if (doc_.IsLineEnd(s.CursorIndex))
+        --s.CurrentLine;
+    if (const Ruby* r = doc_.RubyAt(s.CursorIndex)) {
+        s.CursorIndex = r->firstCell;
+        s.CursorMora = int(r->morae.size()) - 1;
+    }
+}
+
 void TagKeys::tagStep() {
-    const int c = doc_.state.CursorIndex;
     const QString shown = currentTimeText ? currentTimeText() : QStringLiteral("00:00:00");
     const int t =
         ClampTagMsec(std::int64_t(TagToMsec(u'[' + shown + u']')) + std::int64_t(inputCorrection));
-    edits_.setTag(c, MsecToTag(t), doc_.layout().NewTagColor);
+    SetCurrentStopTag(edits_, MsecToTag(t), doc_.layout().NewTagColor);
 }
 
 void TagKeys::clearStep() {
-    edits_.setTag(doc_.state.CursorIndex, QString(), doc_.layout().NoTagColor);
+    SetCurrentStopTag(edits_, QString(), doc_.layout().NoTagColor);
 }
 
 void TagKeys::seekStep() {
-    const QString& tag = doc_.obj[doc_.state.CursorIndex].ToolTipText;
+    const QString tag = CurrentStopTag(doc_);
     if (!tag.isEmpty() && seekToTag)
         seekToTag(tag);
 }
@@ -67,23 +116,37 @@ void TagKeys::HandleTagKey(int key) {
     if (s.LastCell < 1)
         return;
     s.CursorIndex = std::clamp(s.CursorIndex, 1, s.LastCell);
+    // A base is one place for the keys, its first cell; its morae are the stops there.
+    if (const Ruby* r = doc_.RubyAt(s.CursorIndex); r && r->firstCell != s.CursorIndex) {
+        s.CursorIndex = r->firstCell;
+        s.CursorMora = 0;
+    }
+    if (const Ruby* r = currentRuby(); !r || s.CursorMora >= int(r->morae.size()))
+        s.CursorMora = 0;
+    // Past a base: its last cell is where the cell rules go on.
+    const auto leaveBase = [&] {
+        if (const Ruby* r = currentRuby())
+            s.CursorIndex = r->lastCell;
+        s.CursorMora = 0;
+    };
     edits_.beginStep();
     switch (key) {
     case vk::Back:
         clearStep();
-        if (s.CursorIndex < 2) {
+        if (moraBack()) {
+            seekStep();
+        } else if (s.CursorIndex < 2) {
             if (seekTo)
                 seekTo(0.0);
         } else {
-            --s.CursorIndex;
-            if (doc_.IsLineEnd(s.CursorIndex))
-                --s.CurrentLine;
+            cellBack();
             seekStep();
         }
         break;
     case vk::Return: {
         tagStep();
         const int from = s.CursorIndex;
+        s.CursorMora = 0;
         nextLine();
         if (s.CursorIndex != from)
             passUnsungCells();
@@ -92,6 +155,9 @@ void TagKeys::HandleTagKey(int key) {
     }
     case vk::Space:
         tagStep();
+        if (moraForward())
+            break;
+        leaveBase();
         if (doc_.IsLineEnd(s.CursorIndex) && s.CurrentLine != s.LineCount)
             ++s.CurrentLine;
         if (s.CursorIndex < s.LastCell) {
@@ -100,23 +166,31 @@ void TagKeys::HandleTagKey(int key) {
         }
         break;
     case vk::Left:
+        if (moraBack()) {
+            seekStep();
+            break;
+        }
         if (s.CursorIndex < 2)
             break;
-        --s.CursorIndex;
-        if (doc_.IsLineEnd(s.CursorIndex))
-            --s.CurrentLine;
+        cellBack();
         seekStep();
         break;
     case vk::Up:
         if (s.CurrentLine < 2)
             break;
+        s.CursorMora = 0;
         s.CursorIndex = firstCellOfLine(firstCellOfLine(s.CursorIndex) - 1);
         --s.CurrentLine;
         seekStep();
         break;
     case vk::Right:
-        if (s.CursorIndex >= s.LastCell)
+        if (moraForward()) {
+            seekStep();
             break;
+        }
+        if (const Ruby* r = currentRuby(); (r ? r->lastCell : s.CursorIndex) >= s.LastCell)
+            break;
+        leaveBase();
         ++s.CursorIndex;
         if (doc_.IsLineEnd(s.CursorIndex - 1))
             ++s.CurrentLine;
@@ -125,6 +199,7 @@ void TagKeys::HandleTagKey(int key) {
     case vk::Down:
         if (s.CurrentLine >= s.LineCount)
             break;
+        s.CursorMora = 0;
         nextLine();
         seekStep();
         break;

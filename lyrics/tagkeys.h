@@ -26,6 +26,11 @@ inline constexpr int Delete = 46;
 // The code of a Qt key among the tag keys, or 0.
 int TagKeyFromQt(int qtKey);
 
+// The tag the keys stand on: the current cell's, or on a base with a ruby the current mora's
+// (the first mora's is the cell's own). Setting it gives a cell `backColor`; a mora has no colour.
+QString CurrentStopTag(const LyricsDocument& doc);
+void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, std::int32_t backColor);
+
 // Each key that changes a tag is one undo step, taken with the current cell it moved to.
 class TagKeys {
 public:
@@ -56,6 +61,14 @@ private:
     // and are passed; the line-end cell stops it.
     void passUnsungCells();
     int firstCellOfLine(int index) const;
+    // On a base with a ruby each mora is a stop: these step through them and return false when
+    // the current one is the first (back) or the last (forward).
+    bool moraBack();
+    bool moraForward();
+    // Back to the previous cell; on a ruby's base that is its first cell, at its last mora.
+    void cellBack();
+    // The ruby whose base starts at the current cell, or nullptr.
+    const Ruby* currentRuby() const;
 
     DocumentEditor& edits_;
     LyricsDocument& doc_;

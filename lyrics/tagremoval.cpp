@@ -20,6 +20,10 @@ void RemoveTags(DocumentEditor& edits, TagRemoval which) {
     for (int i = 1; i <= doc.state.LastCell; ++i)
         if (which == TagRemoval::All || !doc.IsLineStart(i))
             edits.setTag(i, QString(), untagged);
+    // A reading's later morae never begin a line.
+    for (std::size_t r = 0; r < doc.rubies.size(); ++r)
+        for (int k = 1; k < int(doc.rubies[r].morae.size()); ++k)
+            edits.setMoraTag(doc.rubies[r].firstCell, k, QString());
     edits.endStep();
 }
 

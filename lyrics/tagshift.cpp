@@ -1,5 +1,6 @@
 #include "lyrics/tagshift.h"
 
+#include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -107,6 +108,18 @@ void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::
             shiftMsec == 0 ? was : MsecToTag(ClampTagMsec(TagToMsec(was) + shiftMsec));
         edits.setTag(i, tag, mark ? newColor : c.BackColor);
     }
+    // The morae of a reading move with its base.
+    for (std::size_t r = 0; r < doc.rubies.size(); ++r) {
+        const Ruby& ruby = doc.rubies[r];
+        if (ruby.firstCell < first || ruby.firstCell > last)
+            continue;
+        for (int k = 1; k < int(ruby.morae.size()); ++k) {
+            const QString& t = ruby.morae[std::size_t(k)].tag;
+            if (!t.isEmpty() && deltaMsec != 0)
+                edits.setMoraTag(ruby.firstCell, k,
+                                 MsecToTag(ClampTagMsec(TagToMsec(t) + deltaMsec)));
+        }
+    }
     edits.endStep();
 }
 
@@ -126,7 +139,32 @@ std::vector<TagReplacement> ShiftTextTags(QStringView text, TextSpan span, std::
     if (deltaMsec == 0)
         return out;
     const qsizetype end = std::min(span.end, text.size());
+    // In an "@" line only the window of a ruby line holds times of the lyrics: its reading's
+    // tags count from its base and stay, the other "@" lines are kept as they are.
+    qsizetype lineStart = -1;
+    qsizetype skipUntil = -1;
     for (qsizetype i = std::max<qsizetype>(span.start, 0); i < end; ++i) {
+        if (i == 0 || text[i - 1] == u'\n' || text[i - 1] == u'\r' || lineStart < 0) {
+            lineStart = i;
+            while (lineStart > 0 && text[lineStart - 1] != u'\n' && text[lineStart - 1] != u'\r')
+                --lineStart;
+            skipUntil = -1;
+            if (IsMetadataLine(text.mid(lineStart))) {
+                qsizetype lineEnd = lineStart;
+                while (lineEnd < text.size() && text[lineEnd] != u'\n' && text[lineEnd] != u'\r')
+                    ++lineEnd;
+                skipUntil = lineEnd;
+                if (text.mid(lineStart).startsWith(u"@Ruby")) {
+                    // The window starts after the reading: after the second comma.
+                    const qsizetype c1 = text.indexOf(u',', lineStart);
+                    const qsizetype c2 = c1 < 0 ? -1 : text.indexOf(u',', c1 + 1);
+                    if (c2 >= 0 && c2 < lineEnd)
+                        skipUntil = c2;
+                }
+            }
+        }
+        if (i < skipUntil)
+            continue;
         if (text[i] != u'[' || i + 10 > text.size())
             continue;
         const QStringView tag = text.mid(i, 10);

@@ -18,6 +18,7 @@ QString CellsToText(const LyricsDocument& doc) {
         std::copy_n(reinterpret_cast<const char16_t*>(t.constData()), t.size(), o);
         o += t.size();
     };
+    bool lineStart = true;
     for (int i = 1; i <= last; ++i) {
         const Cell& cell = doc.obj[i];
         put(cell.ToolTipText);
@@ -25,9 +26,18 @@ QString CellsToText(const LyricsDocument& doc) {
         if (cell.Caption == kLineEndCaption) {
             *o++ = u'\r';
             *o++ = u'\n';
+            lineStart = true;
+            continue;
+        }
+        // A line that began "＠" must not come back as an "@" line: the full-width form reads
+        // back as the same cell.
+        if (lineStart && cell.ToolTipText.isEmpty() && cell.Caption.startsWith(u'@')) {
+            *o++ = u'＠';
+            put(cell.Caption.mid(1));
         } else {
             put(cell.Caption);
         }
+        lineStart = false;
     }
     s.truncate(o - begin);
     if (s.endsWith(u"\r\n"))

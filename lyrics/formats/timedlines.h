@@ -14,7 +14,13 @@ namespace utamark {
 struct TimedSpan {
     QString text;
     int begin = -1; // ms
-    int end = 0;    // ms: the next span's begin, the line's end for the last span
+    int end = 0;    // ms: the next timed span's begin, the line's end for the last one
+    // Only in TimedRubyLines: the reading sung in this span. A base's span holds the base in
+    // `text` and its first mora in `ruby`; every later timed mora is a span of its own with no
+    // text that continues the base. Untimed morae join the mora before them. A span without a
+    // time after a base stands alone (begin -1).
+    QString ruby;
+    bool rubyContinues = false;
 };
 
 struct TimedLine {
@@ -32,6 +38,9 @@ inline constexpr int kLastLineHoldMs = 3000;
 // no time to be shown at). A line ends at its line-end tag, else at the next timed line's
 // begin, else kLastLineHoldMs after its last tag.
 std::vector<TimedLine> TimedLines(const LyricsDocument& doc);
+// The same lines with the readings: a base and each of its timed morae as spans (see TimedSpan).
+// The other cells of a base are part of its span, their own tags unused.
+std::vector<TimedLine> TimedRubyLines(const LyricsDocument& doc);
 
 // 83450 as "01:23.45" (LRC), "0:01:23.45" (ASS), "00:01:23,450" (SRT), "00:01:23.450" (WebVTT,
 // TTML).

@@ -64,6 +64,47 @@ QString ElrcText(const LyricsDocument& doc, const ExportStyle&, const QString& t
     return s;
 }
 
+namespace {
+
+// The reading of a base and of the morae that continue it, from span k on; `next` receives the
+// span after them.
+QString readingFrom(const std::vector<TimedSpan>& spans, std::size_t k, std::size_t& next) {
+    QString r = spans[k].ruby;
+    next = k + 1;
+    while (next < spans.size() && spans[next].rubyContinues)
+        r += spans[next++].ruby;
+    return r;
+}
+
+} // namespace
+
+QString LrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
+    QString s = lrcHeader(title);
+    for (const TimedLine& line : TimedRubyLines(doc)) {
+        s += u'[' + LrcTime(line.begin) + u']';
+        for (const TimedSpan& span : line.spans)
+            s += span.ruby.isEmpty() && !span.rubyContinues ? span.text : span.ruby;
+        s += u'\n';
+    }
+    return s;
+}
+
+QString ElrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
+    QString s = lrcHeader(title);
+    for (const TimedLine& line : TimedRubyLines(doc)) {
+        s += u'[' + LrcTime(line.begin) + u']';
+        for (const TimedSpan& span : line.spans) {
+            if (span.begin >= 0)
+                s += u'<' + LrcTime(span.begin) + u'>';
+            s += span.ruby.isEmpty() && !span.rubyContinues ? span.text : span.ruby;
+        }
+        if (line.endTag >= 0)
+            s += u'<' + LrcTime(line.endTag) + u'>';
+        s += u'\n';
+    }
+    return s;
+}
+
 QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
     // Points at 96 dpi against a 360-line script: about the size the preview shows.
     const int fontSize = std::max(1, int(std::lround(style.TextFontSize * 96.0 / 72.0)));
@@ -91,13 +132,23 @@ QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QStri
     s += QStringLiteral("\n[Events]\n"
                         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                         "Effect, Text\n");
-    for (const TimedLine& line : TimedLines(doc)) {
+    // Readings in the furigana form of karaoke templaters: "BASE|mora" for a base and its first
+    // mora, "#|mora" for each later mora that continues it.
+    for (const TimedLine& line : TimedRubyLines(doc)) {
         s += QStringLiteral("Dialogue: 0,") + AssTime(line.begin) + u',' + AssTime(line.end) +
              QStringLiteral(",Default,,0,0,0,,");
-        for (const TimedSpan& span : line.spans) {
+        for (std::size_t k = 0; k < line.spans.size(); ++k) {
+            const TimedSpan& span = line.spans[k];
             if (span.begin >= 0)
                 s += QStringLiteral("{\\kf%1}").arg((span.end - span.begin) / 10);
-            s += assText(span.text);
+            else if (k > 0)
+                s += QStringLiteral("{\\kf0}"); // text after a reading is a syllable of its own
+            if (span.rubyContinues)
+                s += QStringLiteral("#|") + assText(span.ruby);
+            else if (!span.ruby.isEmpty())
+                s += assText(span.text) + u'|' + assText(span.ruby);
+            else
+                s += assText(span.text);
         }
         s += u'\n';
     }
@@ -120,21 +171,32 @@ QString VttText(const LyricsDocument& doc, const ExportStyle&, const QString& ti
         s += u' ' + TitleLine(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
     s += QStringLiteral("\n\n");
     int n = 0;
-    for (const TimedLine& line : TimedLines(doc)) {
+    for (const TimedLine& line : TimedRubyLines(doc)) {
         s += QString::number(++n) + u'\n' + VttTime(line.begin) + QStringLiteral(" --> ") +
              VttTime(line.end) + u'\n';
         // The first tagged cell starts the cue; a timestamp must lie after the cue's start and
         // the timestamps before it, and not after its end, even where tags go back.
         bool first = true;
         int previous = line.begin;
-        for (const TimedSpan& span : line.spans) {
+        for (std::size_t k = 0; k < line.spans.size();) {
+            const TimedSpan& span = line.spans[k];
             if (span.begin >= 0 && !first) {
                 previous = std::clamp(span.begin, previous, line.end);
                 s += u'<' + VttTime(previous) + u'>';
             }
             if (span.begin >= 0)
                 first = false;
-            s += EscapeMarkup(span.text);
+            if (span.ruby.isEmpty() || span.rubyContinues) {
+                s += EscapeMarkup(span.text);
+                ++k;
+                continue;
+            }
+            // The whole reading over its base; the morae's own times stay with the base's.
+            std::size_t next = k;
+            const QString reading = readingFrom(line.spans, k, next);
+            s += QStringLiteral("<ruby>") + EscapeMarkup(span.text) + QStringLiteral("<rt>") +
+                 EscapeMarkup(reading) + QStringLiteral("</rt></ruby>");
+            k = next;
         }
         s += QStringLiteral("\n\n");
     }
@@ -142,10 +204,13 @@ QString VttText(const LyricsDocument& doc, const ExportStyle&, const QString& ti
 }
 
 QString TtmlText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
+    const bool rubies = !doc.rubies.empty();
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                "<tt xmlns=\"http://www.w3.org/ns/ttml\" "
-                               "xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\" "
-                               "xml:lang=\"ja\" timeBase=\"media\">\n"
+                               "xmlns:ttm=\"http://www.w3.org/ns/ttml#metadata\" ") +
+                (rubies ? QStringLiteral("xmlns:tts=\"http://www.w3.org/ns/ttml#styling\" ")
+                        : QString()) +
+                QStringLiteral("xml:lang=\"ja\" timeBase=\"media\">\n"
                                "  <head>\n"
                                "    <metadata>\n"
                                "      <ttm:title>") +
@@ -155,10 +220,32 @@ QString TtmlText(const LyricsDocument& doc, const ExportStyle&, const QString& t
                                "  </head>\n"
                                "  <body>\n"
                                "    <div>\n");
-    for (const TimedLine& line : TimedLines(doc)) {
+    const auto timing = [](const TimedSpan& span, int end) {
+        return span.begin < 0 ? QString()
+                              : QStringLiteral(" begin=\"%1\" end=\"%2\"")
+                                    .arg(VttTime(span.begin), VttTime(end));
+    };
+    for (const TimedLine& line : TimedRubyLines(doc)) {
         s += QStringLiteral("      <p begin=\"%1\" end=\"%2\">")
                  .arg(VttTime(line.begin), VttTime(line.end));
-        for (const TimedSpan& span : line.spans) {
+        for (std::size_t k = 0; k < line.spans.size(); ++k) {
+            const TimedSpan& span = line.spans[k];
+            if (!span.ruby.isEmpty() && !span.rubyContinues) {
+                // A ruby container: the base, then a text span per timed mora.
+                std::size_t next = k;
+                readingFrom(line.spans, k, next);
+                const int end = line.spans[next - 1].end;
+                s += QStringLiteral("<span tts:ruby=\"container\"%1><span tts:ruby=\"base\">")
+                         .arg(timing(span, end)) +
+                     XmlText(span.text) + QStringLiteral("</span><span tts:ruby=\"textContainer\">");
+                for (std::size_t m = k; m < next; ++m)
+                    s += QStringLiteral("<span tts:ruby=\"text\"%1>")
+                             .arg(timing(line.spans[m], line.spans[m].end)) +
+                         XmlText(line.spans[m].ruby) + QStringLiteral("</span>");
+                s += QStringLiteral("</span></span>");
+                k = next - 1;
+                continue;
+            }
             if (span.begin < 0) {
                 s += XmlText(span.text);
                 continue;

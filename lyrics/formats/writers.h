@@ -14,7 +14,12 @@ namespace utamark {
 QString LrcText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // As LrcText, with "<mm:ss.xx>" before every tagged cell and the line end's tag closing the line.
 QString ElrcText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
-// An ASS script with one karaoke Dialogue per line ({\kf N} before every tagged cell).
+// LrcText and ElrcText with the readings in place of their bases; in the enhanced form every
+// timed mora has its own "<mm:ss.xx>".
+QString LrcReadingText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
+QString ElrcReadingText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
+// An ASS script with one karaoke Dialogue per line ({\kf N} before every tagged cell); a base
+// with a reading as "{\kf N}BASE|mora", each later mora as "{\kf N}#|mora".
 QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 QString SrtText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // WebVTT with a cue timestamp before every tagged cell after the first (karaoke-style cues).

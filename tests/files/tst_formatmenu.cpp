@@ -46,7 +46,8 @@ private slots:
                                        u"mnuExportass ASSカラオケ字幕(*.ass)形式で書き出し"_s,
                                        u"mnuExportsrt SubRip字幕(*.srt)形式で書き出し"_s,
                                        u"mnuExportvtt WebVTT字幕(*.vtt)形式で書き出し"_s,
-                                       u"mnuExportttml TTML(*.ttml)形式で書き出し"_s}));
+                                       u"mnuExportttml TTML(*.ttml)形式で書き出し"_s, u" "_s,
+                                       u"mnuExportReading LRCに読みで書き出す(&Y)"_s}));
     }
 
     // What is typed in the text view is exported; the document keeps its file and changed state.

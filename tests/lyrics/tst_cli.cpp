@@ -102,6 +102,29 @@ private slots:
         QTest::newRow("UTF-8 stays UTF-8, clamped at the top")
             << QByteArray("\xef\xbb\xbf[99:59:90]\xe3\x81\x82") << QStringList{"--ms", "1000"}
             << QByteArray("\xef\xbb\xbf[99:59:99]\xe3\x81\x82\r\n") << 1;
+        // Readings move with their bases: their windows move, their relative times stay.
+        QTest::newRow("rubies, every tag")
+            << QStringLiteral("[00:01:00]島[00:02:00]島[00:03:00]島[00:04:00]\n\n"
+                              "@Ruby1=島,し[00:00:50]ま,,[00:02:00]\n"
+                              "@Ruby2=島,じ[00:00:50]ま,[00:02:00],[00:03:00]\n"
+                              "@Ruby3=島,と[00:00:50]う,[00:03:00]\n")
+                   .toUtf8()
+            << QStringList{"--ms", "1000"}
+            << QStringLiteral("[00:02:00]島[00:03:00]島[00:04:00]島[00:05:00]\r\n\r\n"
+                              "@Ruby1=島,し[00:00:50]ま,,[00:03:00]\r\n"
+                              "@Ruby2=島,じ[00:00:50]ま,[00:03:00],[00:04:00]\r\n"
+                              "@Ruby3=島,と[00:00:50]う,[00:04:00]\r\n")
+                   .toUtf8()
+            << 0;
+        QTest::newRow("rubies, one line moved past the next")
+            << QStringLiteral("[00:01:00]島[00:02:00]\n[00:03:00]島[00:04:00]\n\n"
+                              "@Ruby1=島,し[00:00:50]ま,,[00:03:00]\n@Ruby2=島,じま,[00:03:00]\n")
+                   .toUtf8()
+            << QStringList{"--ms", "2500", "--line", "1"}
+            << QStringLiteral("[00:03:50]島[00:04:50]\r\n[00:03:00]島[00:04:00]\r\n\r\n"
+                              "@Ruby1=島,し[00:00:50]ま,[00:03:50]\r\n@Ruby2=島,じま,,[00:03:50]\r\n")
+                   .toUtf8()
+            << 0;
     }
     void shiftWritesTheDocumentMoved() {
         QFETCH(QByteArray, in);

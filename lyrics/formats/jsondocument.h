@@ -1,0 +1,23 @@
+#pragma once
+// The document as JSON for scripts (`utamark-cli json`): its lines of cells with their tags in
+// milliseconds, its rubies with the absolute time of every mora, and its "@" lines.
+//
+//   { "encoding": "cp932" | "utf-8" | "utf-8-bom",
+//     "lines": [ { "cells": [ { "cell": 1, "text": "島", "ms": 1000 }, ...,
+//                             { "cell": 4, "text": "↓", "ms": null, "lineEnd": true } ] } ],
+//     "rubies": [ { "firstCell": 1, "lastCell": 1, "base": "島", "reading": "しま",
+//                   "morae": [ { "kana": "し", "ms": 1000 }, { "kana": "ま", "ms": 1500 } ] } ],
+//     "metadata": [ "@Title=…" ] }
+//
+// Cells are numbered from 1 as the standard view numbers them; "ms" is null where there is no
+// tag. The first mora's time is its base's tag.
+
+#include "lyrics/document.h"
+
+#include <QByteArray>
+
+namespace utamark {
+
+QByteArray DocumentJson(const LyricsDocument& doc);
+
+} // namespace utamark
