@@ -126,7 +126,9 @@ QColor KaraokePreview::textColor(int index) const {
 QRect KaraokePreview::readingBand(const Ruby& ruby) const {
     const CellCanvas* canvas = parts_.window.canvas();
     const QRect base = canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
-    const int height = std::max(8, canvas->metrics().cellHeight() * 2 / 5);
+    // The readings stand in the room the rows keep above them, else in the spacing between rows.
+    const int room = parts_.doc.RubyRoom();
+    const int height = room > 0 ? room : std::max(8, canvas->metrics().cellHeight() * 2 / 5);
     // Room for a reading twice as wide as its base on either side.
     return QRect(base.left() - base.width() / 2 - height, base.top() - height,
                  base.width() * 2 + 2 * height, height);
