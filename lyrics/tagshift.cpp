@@ -81,6 +81,21 @@ int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec
         const QString tag = deltaMsec == 0 ? c.ToolTipText : MsecToTag(ClampTagMsec(moved));
         edits.setTag(i, tag, mark ? newColor : c.BackColor);
     }
+    // The morae of a reading move with its base.
+    for (std::size_t r = 0; r < doc.rubies.size(); ++r) {
+        const Ruby& ruby = doc.rubies[r];
+        if (ruby.firstCell < first || ruby.firstCell > last)
+            continue;
+        for (int k = 1; k < int(ruby.morae.size()); ++k) {
+            const QString& t = ruby.morae[std::size_t(k)].tag;
+            if (t.isEmpty() || deltaMsec == 0)
+                continue;
+            const std::int64_t moved = TagToMsec(t) + deltaMsec;
+            if (ClampTagMsec(moved) != moved)
+                ++clamped;
+            edits.setMoraTag(ruby.firstCell, k, MsecToTag(ClampTagMsec(moved)));
+        }
+    }
     edits.endStep();
     return clamped;
 }
@@ -90,6 +105,13 @@ CellTagSnapshot SnapshotCellTags(const LyricsDocument& doc, CellRange range) {
     out.range = {std::max(range.first, 1), std::min(range.last, doc.state.LastCell)};
     for (int i = out.range.first; i <= out.range.last; ++i)
         out.tags.push_back(doc.obj[std::size_t(i)].ToolTipText);
+    for (const Ruby& ruby : doc.rubies) {
+        if (ruby.firstCell < out.range.first || ruby.firstCell > out.range.last)
+            continue;
+        for (int k = 1; k < int(ruby.morae.size()); ++k)
+            if (const QString& t = ruby.morae[std::size_t(k)].tag; !t.isEmpty())
+                out.morae.push_back({ruby.firstCell, k, t});
+    }
     return out;
 }
 
@@ -108,17 +130,10 @@ void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::
             shiftMsec == 0 ? was : MsecToTag(ClampTagMsec(TagToMsec(was) + shiftMsec));
         edits.setTag(i, tag, mark ? newColor : c.BackColor);
     }
-    // The morae of a reading move with its base.
-    for (std::size_t r = 0; r < doc.rubies.size(); ++r) {
-        const Ruby& ruby = doc.rubies[r];
-        if (ruby.firstCell < first || ruby.firstCell > last)
-            continue;
-        for (int k = 1; k < int(ruby.morae.size()); ++k) {
-            const QString& t = ruby.morae[std::size_t(k)].tag;
-            if (!t.isEmpty() && deltaMsec != 0)
-                edits.setMoraTag(ruby.firstCell, k,
-                                 MsecToTag(ClampTagMsec(TagToMsec(t) + deltaMsec)));
-        }
+    for (const CellTagSnapshot::MoraTag& m : from.morae) {
+        const QString tag =
+            shiftMsec == 0 ? m.tag : MsecToTag(ClampTagMsec(TagToMsec(m.tag) + shiftMsec));
+        edits.setMoraTag(m.firstCell, m.mora, tag);
     }
     edits.endStep();
 }

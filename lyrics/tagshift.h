@@ -49,6 +49,13 @@ int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec
 struct CellTagSnapshot {
     CellRange range;
     std::vector<QString> tags; // one per cell of the range, "" for none
+    // The timed morae (after the first) of the readings whose base starts in the range.
+    struct MoraTag {
+        int firstCell;
+        int mora;
+        QString tag;
+    };
+    std::vector<MoraTag> morae;
 };
 CellTagSnapshot SnapshotCellTags(const LyricsDocument& doc, CellRange range);
 
