@@ -68,7 +68,7 @@ BENCHMARK(BM_LoadAndWrite32767Cells)->Unit(benchmark::kMillisecond);
 void BM_LoadWithRubies32767Cells(benchmark::State& state) {
     const Settings settings = DefaultSettings();
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     const QString text = bench::GeneratedRubyLyrics(32767, 5000);
     for (auto _ : state)
         LoadLyricsText(doc, text);
@@ -80,7 +80,7 @@ BENCHMARK(BM_LoadWithRubies32767Cells)->Unit(benchmark::kMillisecond);
 void BM_WriteWithRubies32767Cells(benchmark::State& state) {
     const Settings settings = DefaultSettings();
     const FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, bench::GeneratedRubyLyrics(32767, 5000));
     for (auto _ : state)
         benchmark::DoNotOptimize(CellsToFileText(doc));
@@ -175,7 +175,7 @@ void BM_ReadLargeFile(benchmark::State& state) {
     double peak = 0;
     int cells = 0;
     for (auto _ : state) {
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         bench::resetPeakMemory();
         if (LoadLyrics(doc, path).status != FileStatus::Ok)
             state.SkipWithError("cannot read the file");

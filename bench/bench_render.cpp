@@ -12,6 +12,7 @@
 #include "lyrics/reader.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
+#include "settings/corevalues.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -37,10 +38,10 @@ struct Song {
             {QStringLiteral(UTAMARK_SOURCE_DIR "/examples/make-sample-song.sh"), mp3});
         const Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyrics(doc, lyrics);
         const ExportFormat* format = FindExportFormat(u"ass");
-        WriteExport(ass, *format, doc, settings, QString(), format->encoding);
+        WriteExport(ass, *format, doc, ExportStyleFrom(settings), QString(), format->encoding);
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
                                                 "-of", "csv=p=0", mp3});
@@ -90,7 +91,7 @@ void BM_UtamarkRenders(benchmark::State& state) {
     Song& song = TheSong();
     const Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     if (LoadLyrics(doc, song.lyrics).status != FileStatus::Ok) {
         state.SkipWithError("cannot read the lyrics");
         return;

@@ -232,7 +232,7 @@ bool VideoExport::run() {
     s.style = KaraokeStyleFrom(settings);
     if (!last_) {
         s.backgroundColor = BgrToColor(settings.PreviewBackColor);
-        const QString proposed = ProposedExportName(parts_.doc.state, settings, QStringLiteral(".mp4"));
+        const QString proposed = ProposedExportName(parts_.doc.state, settings.LyricsFolder, QStringLiteral(".mp4"));
         s.outputPath = proposed.contains(u'/')
                            ? proposed
                            : DialogFolder(QString(), parts_.doc.state.LyricsPath, s.mediaPath) +

@@ -7,6 +7,7 @@
 #include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 #include "lyrics/writer.h"
+#include "settings/corevalues.h"
 
 using namespace utamark;
 
@@ -34,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Settings settings = DefaultSettings();
     static const FixedCellMetrics metrics;
     const QString text = QString::fromUtf8(fuzzBytes(data, size));
-    LyricsDocument doc(settings, metrics);
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, text);
     const QString saved = CellsToFileText(doc);
-    LyricsDocument again(settings, metrics);
+    LyricsDocument again(metrics, CellLayoutFrom(settings));
     LoadLyricsText(again, saved);
 
     FUZZ_CHECK(again.state.LastCell == doc.state.LastCell);

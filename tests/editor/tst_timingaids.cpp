@@ -3,6 +3,7 @@
 // (its limits, its undo steps, its replay), the loop mark in the transport and the latency
 // test's beat.
 
+#include "settings/corevalues.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
@@ -102,7 +103,7 @@ private slots:
         QFETCH(QString, text);
         Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyricsText(doc, QStringLiteral("[00:01:00]あ[00:01:34]いう\n[00:01:20]か"));
         QCOMPARE(CellStatusText(doc, cell), text);
     }
@@ -157,7 +158,7 @@ private slots:
         QFETCH(int, result);
         Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyricsText(doc, shortText ? QStringLiteral("[00:02:90]あ")
                                   : QStringLiteral("[00:01:00]あ[00:01:50]い[00:01:60]う"
                                                    "[00:01:60]え[00:05:00]お[00:02:99]か"));

@@ -146,8 +146,8 @@ private slots:
     void titlesStayOnTheirLineInEveryFormat() {
         const Doc d(kSong);
         for (const ExportFormat& f : ExportFormats()) {
-            const QString plain = f.text(d.doc, d.settings, u"曲 A B"_s);
-            const QString broken = f.text(d.doc, d.settings, u"曲\r\nA\u2028B"_s);
+            const QString plain = f.text(d.doc, d.style(), u"曲 A B"_s);
+            const QString broken = f.text(d.doc, d.style(), u"曲\r\nA\u2028B"_s);
             QCOMPARE(broken, plain);
         }
     }
@@ -174,12 +174,12 @@ private slots:
         d.applySettings();
         d.load(u"[00:01:00]a-->b<c>&{d}"_s);
         const ExportFormat* srt = FindExportFormat(u"srt");
-        QCOMPARE(srt->text(d.doc, d.settings, QString()),
+        QCOMPARE(srt->text(d.doc, d.style(), QString()),
                  u"1\n00:00:01,000 --> 00:00:04,000\na--＞b<c>&{d}\n\n"_s);
-        const QString vtt = FindExportFormat(u"vtt")->text(d.doc, d.settings, u"t-->"_s);
+        const QString vtt = FindExportFormat(u"vtt")->text(d.doc, d.style(), u"t-->"_s);
         QVERIFY(vtt.startsWith(u"WEBVTT t->\n\n"_s));
         QVERIFY(vtt.contains(u"\na--&gt;b&lt;c&gt;&amp;{d}\n"_s));
-        const QString ass = FindExportFormat(u"ass")->text(d.doc, d.settings, QString());
+        const QString ass = FindExportFormat(u"ass")->text(d.doc, d.style(), QString());
         QVERIFY(ass.contains(u"Style: Default,Noto Sans CJK JP,"_s));
         QVERIFY(ass.contains(u"{\\kf300}a-->b<c>&｛d｝\n"_s));
     }

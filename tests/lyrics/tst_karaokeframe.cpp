@@ -5,6 +5,8 @@
 #include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 
+#include "settings/corevalues.h"
+
 #include <QTest>
 #include <optional>
 
@@ -179,7 +181,7 @@ private slots:
     void documentLinesHoldTheirLastPieceOnlySoLongBeforeAGap() {
         const Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         // The first line has no end tag and the next begins 20 s later; the second has one.
         LoadLyricsText(doc, QStringLiteral("[00:01:00]あ[00:01:50]い\r\n"
                                            "[00:21:50]う[00:22:00]え[00:22:50]\r\n"));
@@ -198,14 +200,14 @@ private slots:
     void rubiesGivePiecesWithTimedMorae() {
         const Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyricsText(doc, QStringLiteral("[00:01:00]島[00:02:00]明日[00:05:00]へ[00:06:00]\r\n"
                                            "\r\n"
                                            "@Ruby1=島,し[00:00:50]ま\r\n"
                                            "@Ruby2=明日,あした\r\n"));
         QCOMPARE(doc.rubies.size(), 2u);
         QCOMPARE(DocumentTitle(doc), QString());
-        LyricsDocument titled(settings, metrics);
+        LyricsDocument titled(metrics, CellLayoutFrom(settings));
         LoadLyricsText(titled, QStringLiteral("[00:01:00]あ\r\n\r\n@Artist=誰か\r\n@Title= 島の歌 \r\n"));
         QCOMPARE(DocumentTitle(titled), QStringLiteral("島の歌"));
         const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);

@@ -9,6 +9,8 @@
 #include "lyrics/writer.h"
 
 #include <QTemporaryDir>
+#include "settings/corevalues.h"
+
 #include <QTest>
 
 using namespace utamark;
@@ -212,7 +214,7 @@ private slots:
         QCOMPARE(bytes.contains("\r\n"), crlf);
         Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         QCOMPARE(LoadLyrics(doc, path).status, FileStatus::Ok);
         QCOMPARE(doc.encoding == TextEncoding::Cp932, !utf8);
         QCOMPARE(rubiesText(doc), QStringLiteral("1-1:し[00:01:00] ま[00:01:50] / "

@@ -12,6 +12,8 @@
 #include "lyrics/writer.h"
 
 #include <QSignalSpy>
+#include "settings/corevalues.h"
+
 #include <QTest>
 
 using namespace utamark;
@@ -21,7 +23,7 @@ namespace {
 struct Editing {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
-    LyricsDocument doc{settings, metrics};
+    LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     DocumentEditor edits{doc};
     TagKeys keys{edits};
     QString label = QStringLiteral("00:00:00");

@@ -68,7 +68,7 @@ class RubyFormatsTest : public QObject {
 private slots:
     void assWritesFuriganaSyllables() {
         Doc d(kWorked);
-        const QString ass = AssText(d.doc, d.settings, QString());
+        const QString ass = AssText(d.doc, d.style(), QString());
         QVERIFY(ass.contains(QStringLiteral("Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,")));
         QCOMPARE(dialogueText(ass, 0),
                  QStringLiteral("{\\kf50}島|し{\\kf50}#|ま{\\kf50}島|じ{\\kf50}#|ま{\\kf50}島|と{\\kf50}#|う"));
@@ -76,7 +76,7 @@ private slots:
         // A templater's reading of the mixed document: each base with its furigana, the
         // continuations joined to it, the line's time shared out without gaps.
         Doc m(kMixed);
-        const QString mixed = AssText(m.doc, m.settings, QString());
+        const QString mixed = AssText(m.doc, m.style(), QString());
         const std::vector<Syllable> line = syllables(dialogueText(mixed, 0));
         QCOMPARE(int(line.size()), 3);
         QCOMPARE(line[0].text, QStringLiteral("明日|あ"));
@@ -93,7 +93,7 @@ private slots:
         const QString path = dir.filePath("ruby.ass");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ExportBytes(*FindExportFormat(u"ass"), d.doc, d.settings, QString(),
+        f.write(ExportBytes(*FindExportFormat(u"ass"), d.doc, d.style(), QString(),
                             TextEncoding::Utf8)
                     .bytes);
         f.close();
@@ -110,7 +110,7 @@ private slots:
 
     void ttmlWritesRubySpans() {
         Doc d(kMixed);
-        const QString ttml = TtmlText(d.doc, d.settings, QStringLiteral("歌"));
+        const QString ttml = TtmlText(d.doc, d.style(), QStringLiteral("歌"));
         QXmlStreamReader xml(ttml);
         QStringList rubies; // tts:ruby role, text, begin, end of every ruby span
         while (!xml.atEnd()) {
@@ -137,26 +137,26 @@ private slots:
 
     void vttAndLrcWriteReadings() {
         Doc d(kWorked);
-        QVERIFY(VttText(d.doc, d.settings, QString())
+        QVERIFY(VttText(d.doc, d.style(), QString())
                     .contains(QStringLiteral("00:00:01.000 --> 00:00:04.000\n"
                                              "<ruby>島<rt>しま</rt></ruby><00:00:02.000>"
                                              "<ruby>島<rt>じま</rt></ruby><00:00:03.000>"
                                              "<ruby>島<rt>とう</rt></ruby>\n")));
-        QCOMPARE(LrcText(d.doc, d.settings, QString()), QStringLiteral("[00:01.00]島島島\n"));
+        QCOMPARE(LrcText(d.doc, d.style(), QString()), QStringLiteral("[00:01.00]島島島\n"));
         const ExportFormat lrc = WithReadings(*FindExportFormat(u"lrc"));
-        QCOMPARE(lrc.text(d.doc, d.settings, QString()), QStringLiteral("[00:01.00]しまじまとう\n"));
+        QCOMPARE(lrc.text(d.doc, d.style(), QString()), QStringLiteral("[00:01.00]しまじまとう\n"));
         const ExportFormat elrc = WithReadings(*FindExportFormat(u"elrc"));
-        QCOMPARE(elrc.text(d.doc, d.settings, QString()),
+        QCOMPARE(elrc.text(d.doc, d.style(), QString()),
                  QStringLiteral("[00:01.00]<00:01.00>し<00:01.50>ま<00:02.00>じ<00:02.50>ま"
                                 "<00:03.00>と<00:03.50>う<00:04.00>\n"));
         Doc m(kMixed);
-        QCOMPARE(elrc.text(m.doc, m.settings, QString()),
+        QCOMPARE(elrc.text(m.doc, m.style(), QString()),
                  QStringLiteral("[00:10.00]<00:10.00>あ<00:10.40>した<00:11.50>は<00:12.00>\n"
                                 "[00:13.00]<00:13.00>空<00:14.00>\n"));
         // Without readings the option changes nothing; SAMI has no such form.
         Doc plain(QStringLiteral("[00:01:00]空[00:02:00]"));
-        QCOMPARE(elrc.text(plain.doc, plain.settings, QString()),
-                 ElrcText(plain.doc, plain.settings, QString()));
+        QCOMPARE(elrc.text(plain.doc, plain.style(), QString()),
+                 ElrcText(plain.doc, plain.style(), QString()));
         QVERIFY(WithReadings(*FindExportFormat(u"sami")).text == FindExportFormat(u"sami")->text);
     }
 

@@ -1,6 +1,7 @@
 // The karaoke video as real clients see it: ffprobe reads the file, ffmpeg decodes frames at
 // chosen times and the audio track; a cancelled or failed render leaves the target alone.
 
+#include "settings/corevalues.h"
 #include "common/clirun.h"
 #include "common/testfiles.h"
 #include "common/testmedia.h"
@@ -257,7 +258,7 @@ private slots:
         writeAll(target, "earlier render");
         const Settings settings = DefaultSettings();
         FixedCellMetrics metrics;
-        LyricsDocument doc(settings, metrics);
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyricsText(doc, QString::fromUtf8(kLyrics.mid(3)));
         VideoRenderSettings s;
         s.mediaPath = song_;
