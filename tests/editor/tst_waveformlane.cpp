@@ -237,6 +237,9 @@ private slots:
         int height = 0;
         {
             Editor e;
+            // The window keeps the lane within half the view: leave room for the drag.
+            e.window->resize(e.window->width(), e.window->height() + 200);
+            QCoreApplication::processEvents();
             WaveformLane& lane = e.lane();
             const int before = lane.height();
             const QPoint grip(lane.width() / 2, lane.height() - 2);
@@ -251,6 +254,8 @@ private slots:
             height = lane.height();
         }
         Editor e;
+        e.window->resize(e.window->width(), e.window->height() + 200);
+        QCoreApplication::processEvents();
         QCOMPARE(e.lane().height(), height);
     }
 
