@@ -1,6 +1,7 @@
 #include "editor/waveformlane.h"
 
 #include "lyrics/documenteditor.h"
+#include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 #include "waveform/spectrogram.h"
 
@@ -77,6 +78,13 @@ WaveformLane::WaveformLane(DocumentEditor& edits, QWidget* parent)
         }
         followCursor();
     });
+    // A reading changed, or a mora's tag: the marks of the line follow.
+    connect(&edits_, &DocumentEditor::rubyChanged, this, [this](int first, int last) {
+        if (last >= line_.first && first <= line_.last) {
+            rebuildMarkers();
+            update();
+        }
+    });
     connect(&edits_, &DocumentEditor::documentReset, this, [this] {
         lineStale_ = true;
         followCursor();
@@ -152,6 +160,14 @@ void WaveformLane::rebuildMarkers() {
     for (int i = line_.first; i <= line_.last; ++i)
         if (hasTag(doc_, i))
             markers_.push_back({TagToMsec(doc_.obj[i].ToolTipText), i});
+    // The timed morae of the line's readings, each a mark of its own.
+    for (const Ruby& ruby : doc_.rubies) {
+        if (ruby.firstCell < line_.first || ruby.firstCell > line_.last)
+            continue;
+        for (int k = 1; k < int(ruby.morae.size()); ++k)
+            if (const int ms = MoraMsec(doc_, ruby, k); ms >= 0)
+                markers_.push_back({ms, ruby.firstCell, k});
+    }
     std::stable_sort(markers_.begin(), markers_.end(),
                      [](const Marker& a, const Marker& b) { return a.ms < b.ms; });
 }
@@ -359,13 +375,12 @@ void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
     int labelEnd = INT_MIN;
     // Draws what of a marker falls into the repainted area; the labels it would show are
     // counted all the same, so a strip and the whole lane agree on which show.
-    const auto draw = [&](int x, int cell, bool highlight) {
+    const auto draw = [&](int x, const QString& caption, bool highlight) {
         p.setPen(QPen(highlight ? kCurrentMarker : kMarker, highlight ? 2 : 1));
         if (x >= dirty.left() - 1)
             p.drawLine(x, kLabelHeight - 2, x, height() - kGripHeight);
         if (!highlight && x + 2 < labelEnd)
             return;
-        const QString& caption = doc_.obj[std::size_t(cell)].Caption;
         const int w = metrics.horizontalAdvance(caption);
         labelEnd = x + 4 + w;
         if (labelEnd >= dirty.left())
@@ -374,7 +389,7 @@ void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
     };
     for (auto it = first; it != markers_.end() && it->ms <= end; ++it) {
         // The one highlighted comes last, over the others.
-        if (it->id == (dragCell_ ? dragCell_ : current))
+        if (it->mora == 0 && it->id == (dragCell_ ? dragCell_ : current))
             continue;
         const int x = xForMs(it->ms);
         if (x > dirty.right() + 1)
@@ -382,7 +397,12 @@ void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
         if (x == lastX)
             continue;
         lastX = x;
-        draw(x, it->id, false);
+        const Ruby* ruby = it->mora > 0 ? doc_.RubyAt(it->id) : nullptr;
+        draw(x,
+             ruby && it->mora < int(ruby->morae.size())
+                 ? ruby->morae[std::size_t(it->mora)].kana
+                 : doc_.obj[std::size_t(it->id)].Caption,
+             false);
     }
     // The current cell's marker (or the one dragged) over the others.
     const int shown = dragCell_ ? dragCell_ : current;
@@ -393,7 +413,7 @@ void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
     const int ms = dragCell_ ? dragMs_ : TagToMsec(doc_.obj[std::size_t(shown)].ToolTipText);
     if (ms >= fromMs_ && ms <= end) {
         labelEnd = INT_MIN;
-        draw(xForMs(ms), shown, true);
+        draw(xForMs(ms), doc_.obj[std::size_t(shown)].Caption, true);
     }
 }
 
@@ -423,6 +443,9 @@ int WaveformLane::markerAt(int x) const {
     int best = 0;
     int bestDistance = kGrabReach + 1;
     for (auto it = from; it != markers_.end() && it->ms <= at + reachMs; ++it) {
+        // A mora's mark shows its time; it is moved in the cells, not here.
+        if (it->mora != 0)
+            continue;
         const int d = std::abs(xForMs(it->ms) - x);
         // Of markers on top of each other, the current cell's is taken.
         if (d < bestDistance || (d == bestDistance && it->id == doc_.state.CursorIndex)) {

@@ -25,10 +25,12 @@ class WaveformLane final : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Waveform, Spectrogram };
-    // A time mark drawn over the sound: the cell it stands for is `id`.
+    // A time mark drawn over the sound: the cell it stands for is `id`; `mora` is 0 for the
+    // cell's own tag, k for mora k of the reading whose base starts at that cell.
     struct Marker {
         int ms = 0;
         int id = 0;
+        int mora = 0;
     };
     static constexpr int kMinWidthMs = 500;
     static constexpr int kMaxWidthMs = 60000;

@@ -292,6 +292,29 @@ private slots:
         QCOMPARE(int(again.lane().mode()), int(WaveformLane::Mode::Spectrogram));
     }
 
+    // Every timed mora of a reading on the line is a mark of its own, at its time, named by its
+    // kana; a mora taking a tag adds its mark.
+    void timedMoraeHaveMarksOfTheirOwn() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral("[00:00:30]明[00:00:80]日\n[00:01:00]う\n\n"
+                              "@Ruby1=明日,あ[00:00:20]し[00:00:30]た\n"));
+        e.views->goToCellAndPlace(1);
+        const auto moraMarks = [&] {
+            QStringList out;
+            for (const WaveformLane::Marker& m : e.lane().markers())
+                if (m.mora > 0)
+                    out << QStringLiteral("%1:%2@%3").arg(m.id).arg(m.mora).arg(m.ms);
+            return out;
+        };
+        QCOMPARE(moraMarks(), (QStringList{"1:1@500", "1:2@600"}));
+        QCOMPARE(e.lane().markers().size(), 4u); // 明, 日 and the two morae
+        e.context->edits.setMoraTag(1, 2, QStringLiteral("[00:00:70]"));
+        QCOMPARE(moraMarks(), (QStringList{"1:1@500", "1:2@700"}));
+        e.context->edits.setMoraTag(1, 1, QString());
+        QCOMPARE(moraMarks(), (QStringList{"1:2@700"}));
+    }
+
     void laneShowsInTheStandardViewUnlessHidden() {
         Editor e;
         QVERIFY(e.openMedia(clicks_));
