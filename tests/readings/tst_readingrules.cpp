@@ -13,10 +13,10 @@ namespace {
 
 // Words as "surface/reading/flag" separated by spaces, found in the line in order; flag n for a
 // numeral, c for a counter, an empty reading for none.
-std::vector<AnalysedWord> wordsOf(const QString& line, const QString& spec) {
+std::vector<AnalysedWord> wordsOf(const QString& line, const QString& analysis) {
     std::vector<AnalysedWord> out;
     qsizetype from = 0;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : analysis.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList f = item.split(u'/');
         AnalysedWord w;
         w.start = line.indexOf(f[0], from);
