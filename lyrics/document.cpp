@@ -49,7 +49,9 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
     std::vector<bool> startsRow(obj.size(), false);
     for (int i = 1; i <= state.LastCell; ++i)
         startsRow[i] = isLineEndCaption(i - 1) && IsLineStart(i);
-    const CellLayout old = std::exchange(layout_, layout);
+    // `layout` may be layout_ itself (relayout): copy before assigning, never move from it.
+    const CellLayout old = layout_;
+    layout_ = layout;
     if (rubyRoom_ > 0)
         rubyRoom_ = metrics_->rubyHeight(); // the metrics may have changed
     const auto recolour = [&](std::int32_t c) {

@@ -61,6 +61,20 @@ private slots:
         QVERIFY(d.doc.IsLineEnd(4));
     }
 
+    // Laying out again with the document's own values (readings getting their room, a new
+    // font) keeps every value, the widened symbols too, which later reads of ruby lines use.
+    void relayoutKeepsTheLayout() {
+        Doc d(u"島*島");
+        const CellLayout before = d.doc.layout();
+        QVERIFY(!before.WideSymbols.isEmpty());
+        d.doc.relayout();
+        QCOMPARE(d.doc.layout(), before);
+        d.doc.setRubyRoom(true);
+        QCOMPARE(d.doc.layout(), before);
+        d.doc.setLayout(d.doc.layout());
+        QCOMPARE(d.doc.layout(), before);
+    }
+
     // Far-off cells stay far off instead of overflowing (UBSan stops the test on an overflow).
     void hugeGeometryDoesNotOverflow() {
         const FixedCellMetrics wide(1 << 20);
