@@ -199,7 +199,8 @@ struct Cuts {
 
 } // namespace
 
-void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
+QRect KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
+    QRect drawn;
     // Lines that no longer show give their art back.
     for (auto it = cache_.begin(); it != cache_.end();) {
         const bool shown = std::any_of(frame.lines.begin(), frame.lines.end(),
@@ -209,6 +210,8 @@ void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
     for (const FrameLine& f : frame.lines) {
         const Art& a = art(f.line);
         p.drawImage(a.pos, a.unsung);
+        // The sung copies stand inside the unsung image's box.
+        drawn |= QRect(a.pos.toPoint(), a.unsung.size());
         Cuts base, ruby;
         for (std::size_t k = 0; k < a.pieces.size() && k < f.wipe.size(); ++k) {
             const auto [x0, x1] = a.pieces[k];
@@ -250,13 +253,19 @@ void KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
             for (int i = 0; i < f.dots; ++i)
                 p.drawEllipse(QPointF(right - d / 2 - i * step, cy), d / 2, d / 2);
             p.restore();
+            // The pen's half width and a pixel of antialiasing around the dots.
+            const double r = d / 2 + outlinePx_ / 2 + 1;
+            drawn |= QRectF(QPointF(right - d / 2 - (f.dots - 1) * step - r, cy - r),
+                            QPointF(right - d / 2 + r, cy + r))
+                         .toAlignedRect();
         }
     }
     if (frame.title)
-        paintTitle(p);
+        drawn |= paintTitle(p);
+    return drawn;
 }
 
-void KaraokePainter::paintTitle(QPainter& p) {
+QRect KaraokePainter::paintTitle(QPainter& p) {
     if (title_.isNull()) {
         int px = std::max(8, int(std::lround(frame_.height() / 10.0)));
         QFont font = PixelFont(style_.fontFamily, px);
@@ -273,9 +282,10 @@ void KaraokePainter::paintTitle(QPainter& p) {
                                 int(std::ceil(fm.height() + 2 * pad))),
                           style_.unsung);
     }
-    p.drawImage(QPointF(std::round((frame_.width() - title_.width()) / 2.0),
-                        std::round(frame_.height() * 0.38 - title_.height() / 2.0)),
-                title_);
+    const QPoint at(int(std::lround((frame_.width() - title_.width()) / 2.0)),
+                    int(std::lround(frame_.height() * 0.38 - title_.height() / 2.0)));
+    p.drawImage(at, title_);
+    return QRect(at, title_.size());
 }
 
 } // namespace utamark

@@ -46,8 +46,10 @@ class KaraokePainter {
 public:
     KaraokePainter(const KaraokeTimeline& timeline, QSize frame, KaraokeStyle style);
 
-    // Draws the frame's lines, countdown and title card over what `p`'s device holds.
-    void paint(QPainter& p, const KaraokeFrame& frame);
+    // Draws the frame's lines, countdown and title card over what `p`'s device holds, and
+    // returns the box that holds every pixel it touched (empty when it drew nothing): outside
+    // it the device is left as it was.
+    QRect paint(QPainter& p, const KaraokeFrame& frame);
 
     // Where line `line` stands on the frame (its base text's box, readings excluded), for the
     // tests; an empty rectangle for a line without text.
@@ -67,7 +69,7 @@ private:
     Art& art(int line);
     Art makeArt(int line) const;
     QImage outlined(const QPainterPath& path, QSize size, const QColor& fill) const;
-    void paintTitle(QPainter& p);
+    QRect paintTitle(QPainter& p);
 
     const KaraokeTimeline& timeline_;
     QSize frame_;

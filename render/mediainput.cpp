@@ -143,17 +143,19 @@ bool StreamReader::next(AVFrame* frame) {
     return false;
 }
 
-bool AudioInput::open(const QString& path, int rate, QString& error) {
+bool AudioInput::open(const QString& path, int rate, int channels, QString& error) {
     if (!reader_.open(path, AVMEDIA_TYPE_AUDIO, error))
         return false;
     rate_ = rate;
+    channels_ = channels;
     AVCodecContext* c = reader_.codec();
     AVChannelLayout in;
     if (c->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || c->ch_layout.nb_channels <= 0)
         av_channel_layout_default(&in, std::max(c->ch_layout.nb_channels, 1));
     else
         av_channel_layout_copy(&in, &c->ch_layout);
-    AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout out;
+    av_channel_layout_default(&out, channels);
     SwrContext* swr = nullptr;
     int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLTP, rate, &in, c->sample_fmt,
                                 c->sample_rate, 0, nullptr);
@@ -165,7 +167,7 @@ bool AudioInput::open(const QString& path, int rate, QString& error) {
         error = AvError(r);
         return false;
     }
-    fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4096));
+    fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4096));
     return true;
 }
 
@@ -176,7 +178,8 @@ bool AudioInput::decodeMore() {
     if (!reader_.next(decoded_.get())) {
         // What the resampler holds back comes out last.
         const int room = 4096;
-        av_samples_alloc_array_and_samples(&planes, nullptr, 2, room, AV_SAMPLE_FMT_FLTP, 0);
+        av_samples_alloc_array_and_samples(&planes, nullptr, channels_, room, AV_SAMPLE_FMT_FLTP,
+                                           0);
         const int got = swr_convert(swr_.get(), planes, room, nullptr, 0);
         if (got > 0)
             av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), got);
@@ -186,7 +189,8 @@ bool AudioInput::decodeMore() {
         return got > 0;
     }
     const int room = swr_get_out_samples(swr_.get(), decoded_->nb_samples);
-    av_samples_alloc_array_and_samples(&planes, nullptr, 2, std::max(room, 1), AV_SAMPLE_FMT_FLTP, 0);
+    av_samples_alloc_array_and_samples(&planes, nullptr, channels_, std::max(room, 1),
+                                       AV_SAMPLE_FMT_FLTP, 0);
     const int got = swr_convert(swr_.get(), planes, room,
                                 const_cast<const std::uint8_t**>(decoded_->extended_data),
                                 decoded_->nb_samples);
@@ -207,7 +211,7 @@ bool AudioInput::read(AVFrame* frame, int samples) {
     av_frame_make_writable(frame);
     av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), have);
     if (have < samples)
-        av_samples_set_silence(frame->data, have, samples - have, 2, AV_SAMPLE_FMT_FLTP);
+        av_samples_set_silence(frame->data, have, samples - have, channels_, AV_SAMPLE_FMT_FLTP);
     return true;
 }
 

@@ -67,10 +67,11 @@ private:
     QString error_;
 };
 
-// The song's audio as planar float stereo at `rate`, in frames of the encoder's size.
+// The song's audio as planar float at `rate` in `channels` (1: mono, 2: stereo), in frames of
+// the encoder's size.
 class AudioInput {
 public:
-    bool open(const QString& path, int rate, QString& error);
+    bool open(const QString& path, int rate, int channels, QString& error);
     // Fills `frame` (allocated by the caller for `samples` samples) with the next samples;
     // false when none are left. The last frame is padded with silence.
     bool read(AVFrame* frame, int samples);
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<AVAudioFifo, FifoFreer> fifo_;
     FramePtr decoded_{av_frame_alloc()};
     int rate_ = 0;
+    int channels_ = 2;
     bool ended_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "render/mediainput.h"
+#include "render/yuvcanvas.h"
 #include "render/videorenderffmpeg.h"
 
 extern "C" {
@@ -14,7 +15,12 @@ extern "C" {
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <optional>
 
 namespace utamark {
 
@@ -34,10 +40,6 @@ struct OutputCloser {
             avio_closep(&c->pb);
         avformat_free_context(c);
     }
-};
-
-struct SwsFreer {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
 };
 
 // The AAC encoder takes these rates; another rate is resampled to 48 kHz.
@@ -74,9 +76,11 @@ private:
         return r;
     }
     bool openVideoEncoder(QString& error);
-    bool openAudioEncoder(int inputRate, QString& error);
-    // Sends a frame (null: the end) and writes what the encoder gives back.
-    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, QString& error);
+    bool openAudioEncoder(int inputRate, int inputChannels, QString& error);
+    // Sends a frame (null: the end) and writes what the encoder gives back through `packet`.
+    // Safe from the video's and the audio's threads at once: the writes take turns.
+    bool encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame, AVPacket* packet,
+                QString& error);
     VideoRenderResult render(const std::function<void(double)>& progress, const QString& temp);
 
     std::vector<KaraokeLine> lines_;
@@ -88,7 +92,109 @@ private:
     CodecPtr video_, audio_;
     AVStream* videoStream_ = nullptr;
     AVStream* audioStream_ = nullptr;
-    PacketPtr packet_{av_packet_alloc()};
+    std::mutex muxer_; // held while a packet is written
+};
+
+// The song's sound, read and encoded on a thread of its own while the pictures are painted and
+// encoded, at most a second ahead of them so that the file interleaves closely.
+class AudioPump {
+public:
+    // `encode` sends a frame (null: the end) to the encoder; false on an error, with the
+    // reason set.
+    using Encode = std::function<bool(const AVFrame*, QString&)>;
+    AudioPump(AudioInput& sound, AVFrame* samples, int rate, const std::atomic<bool>& cancelled,
+              Encode encode)
+        : sound_(sound), samples_(samples), rate_(rate), cancelled_(cancelled),
+          encode_(std::move(encode)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~AudioPump() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // The pictures have reached `seconds`; `std::numeric_limits<double>::infinity()` lets the
+    // sound run to its end.
+    void picturesAt(double seconds) {
+        {
+            std::lock_guard lock(mutex_);
+            pictures_ = seconds;
+        }
+        wake_.notify_all();
+    }
+    // Waits for the sound to be encoded to its end (the encoder flushed); false when reading
+    // or encoding it failed or the render was cancelled, with `failure` and `error` saying
+    // which and why.
+    bool finish(VideoRenderError& failure, QString& error) {
+        picturesAt(std::numeric_limits<double>::infinity());
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return done_; });
+        failure = failure_;
+        error = error_;
+        return failure_ == VideoRenderError::None;
+    }
+    // Whether the sound has failed (or stopped for a cancel) by now; finish() says why.
+    bool failed() const { return failed_; }
+
+private:
+    void run() {
+        VideoRenderError failure = VideoRenderError::None;
+        QString error;
+        std::int64_t pts = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || double(pts) / rate_ < pictures_ + 1.0; });
+                if (stop_)
+                    break;
+            }
+            if (cancelled_) {
+                failure = VideoRenderError::Cancelled;
+                break;
+            }
+            if (!sound_.read(samples_, samples_->nb_samples)) {
+                if (!sound_.error().isEmpty()) {
+                    failure = VideoRenderError::MediaUnreadable;
+                    error = sound_.error();
+                } else if (!encode_(nullptr, error)) {
+                    failure = VideoRenderError::EncodingFailed;
+                }
+                break;
+            }
+            samples_->pts = pts;
+            pts += samples_->nb_samples;
+            if (!encode_(samples_, error)) {
+                failure = VideoRenderError::EncodingFailed;
+                break;
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            failure_ = failure;
+            error_ = error;
+            done_ = true;
+        }
+        failed_ = failure != VideoRenderError::None;
+        wake_.notify_all();
+    }
+
+    AudioInput& sound_;
+    AVFrame* samples_;
+    const int rate_;
+    const std::atomic<bool>& cancelled_;
+    const Encode encode_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    double pictures_ = 0;
+    bool stop_ = false;
+    bool done_ = false;
+    VideoRenderError failure_ = VideoRenderError::None;
+    QString error_;
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
 };
 
 bool FfmpegRenderJob::openVideoEncoder(QString& error) {
@@ -125,7 +231,7 @@ bool FfmpegRenderJob::openVideoEncoder(QString& error) {
     return true;
 }
 
-bool FfmpegRenderJob::openAudioEncoder(int inputRate, QString& error) {
+bool FfmpegRenderJob::openAudioEncoder(int inputRate, int inputChannels, QString& error) {
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!aac) {
         error = QStringLiteral("aac");
@@ -135,8 +241,11 @@ bool FfmpegRenderJob::openAudioEncoder(int inputRate, QString& error) {
     AVCodecContext* c = audio_.get();
     c->sample_rate = AacRate(inputRate);
     c->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    av_channel_layout_default(&c->ch_layout, 2);
-    c->bit_rate = 192000;
+    // Mono stays mono (stereo would only double the encoder's work for the same sound); more
+    // channels are mixed down to stereo.
+    const int channels = std::clamp(inputChannels, 1, 2);
+    av_channel_layout_default(&c->ch_layout, channels);
+    c->bit_rate = 96000 * channels;
     c->time_base = AVRational{1, c->sample_rate};
     if (out_->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -151,23 +260,26 @@ bool FfmpegRenderJob::openAudioEncoder(int inputRate, QString& error) {
 }
 
 bool FfmpegRenderJob::encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame,
-                             QString& error) {
+                             AVPacket* packet, QString& error) {
     int r = avcodec_send_frame(codec, frame);
     if (r < 0) {
         error = AvError(r);
         return false;
     }
     for (;;) {
-        r = avcodec_receive_packet(codec, packet_.get());
+        r = avcodec_receive_packet(codec, packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
         if (r < 0) {
             error = AvError(r);
             return false;
         }
-        av_packet_rescale_ts(packet_.get(), codec->time_base, stream->time_base);
-        packet_->stream_index = stream->index;
-        r = av_interleaved_write_frame(out_.get(), packet_.get());
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        {
+            std::lock_guard lock(muxer_);
+            r = av_interleaved_write_frame(out_.get(), packet);
+        }
         if (r < 0) {
             error = AvError(r);
             return false;
@@ -217,13 +329,14 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         still.fill(s_.backgroundColor);
     }
 
-    AudioInput sound;
-    int inputRate = 0;
+    AudioInput input;
+    int inputRate = 0, inputChannels = 0;
     if (facts.audio) {
         StreamReader probe;
         if (!probe.open(s_.mediaPath, AVMEDIA_TYPE_AUDIO, error))
             return fail(VideoRenderError::MediaUnreadable, error);
         inputRate = probe.codec()->sample_rate;
+        inputChannels = probe.codec()->ch_layout.nb_channels;
     }
 
     AVFormatContext* raw = nullptr;
@@ -236,11 +349,11 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         return fail(video_ ? VideoRenderError::EncodingFailed : VideoRenderError::EncoderMissing,
                     error);
     if (facts.audio) {
-        if (!openAudioEncoder(inputRate, error))
+        if (!openAudioEncoder(inputRate, inputChannels, error))
             return fail(audio_ ? VideoRenderError::EncodingFailed
                                : VideoRenderError::EncoderMissing,
                         error);
-        if (!sound.open(s_.mediaPath, audio_->sample_rate, error))
+        if (!input.open(s_.mediaPath, audio_->sample_rate, audio_->ch_layout.nb_channels, error))
             return fail(VideoRenderError::MediaUnreadable, error);
     }
     if (const int rc = avio_open(&out_->pb, tempName.constData(), AVIO_FLAG_WRITE); rc < 0)
@@ -253,13 +366,15 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         title = QFileInfo(s_.mediaPath).completeBaseName();
     const KaraokeTimeline timeline(std::move(lines_), title);
     KaraokePainter painter(timeline, s_.size, s_.style);
-    QImage canvas(s_.size, QImage::Format_RGB32);
-    // Same size, so no filter to apply; swscale's own (BT.601) matrix keeps its fast path, and
-    // the stream says so.
-    std::unique_ptr<SwsContext, SwsFreer> toYuv(
-        sws_getContext(s_.size.width(), s_.size.height(), AV_PIX_FMT_RGB32, s_.size.width(),
-                       s_.size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
-                       nullptr));
+    // Over a still background only the rows the lyrics are drawn on are painted and converted
+    // again; a moving one is painted and converted whole.
+    std::optional<StillCanvas> stillFrames;
+    if (!moving)
+        stillFrames.emplace(still);
+    QImage canvas;
+    if (moving)
+        canvas = QImage(s_.size, QImage::Format_RGB32);
+    YuvConverter toYuv(s_.size);
     FramePtr yuv(av_frame_alloc());
     yuv->format = AV_PIX_FMT_YUV420P;
     yuv->width = s_.size.width();
@@ -276,75 +391,73 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
 
     VideoRenderResult result;
     const int frames = std::max(1, int(std::ceil(facts.duration * s_.fps - 1e-6)));
-    std::int64_t audioPts = 0;
-    bool audioLeft = bool(audio_);
+    PacketPtr videoPacket(av_packet_alloc()), audioPacket(av_packet_alloc());
+    // Last of the locals, so that its thread has stopped before what it uses goes.
+    std::optional<AudioPump> sound;
+    if (audio_)
+        sound.emplace(input, samples.get(), audio_->sample_rate, cancelled_,
+                      [&](const AVFrame* f, QString& e) {
+                          return encode(audio_.get(), audioStream_, f, audioPacket.get(), e);
+                      });
+    auto soundFailure = [&]() {
+        VideoRenderError failure = VideoRenderError::None;
+        QString detail;
+        sound->finish(failure, detail);
+        return fail(failure, detail);
+    };
     KaraokeFrame shown;
     bool painted = false;
     for (int n = 0; n < frames; ++n) {
         if (cancelled_)
             return fail(VideoRenderError::Cancelled, QString());
+        if (sound && sound->failed())
+            return soundFailure();
         const double t = double(n) / s_.fps;
-        // The audio runs a second ahead of the pictures, so the file interleaves closely.
-        while (audioLeft && double(audioPts) / audio_->sample_rate < t + 1.0) {
-            if (!sound.read(samples.get(), samples->nb_samples)) {
-                audioLeft = false;
-                if (!sound.error().isEmpty())
-                    return fail(VideoRenderError::MediaUnreadable, sound.error());
-                break;
-            }
-            samples->pts = audioPts;
-            audioPts += samples->nb_samples;
-            if (!encode(audio_.get(), audioStream_, samples.get(), error))
-                return fail(VideoRenderError::EncodingFailed, error);
-        }
+        if (sound)
+            sound->picturesAt(t);
 
         const Clock::time_point paintStart = Clock::now();
         const std::int64_t ms = std::llround(t * 1000.0);
         KaraokeFrame frame = timeline.frameAt(ms);
         // Over a still background an unchanged frame is the picture already converted.
         const bool same = !moving && painted && frame == shown;
+        QRect drawn;
         if (!same) {
             if (moving) {
                 const QImage& bg = picture.at(t);
                 std::memcpy(canvas.bits(), bg.constBits(), std::size_t(bg.sizeInBytes()));
-            } else {
-                std::memcpy(canvas.bits(), still.constBits(), std::size_t(still.sizeInBytes()));
             }
-            QPainter p(&canvas);
-            painter.paint(p, frame);
+            QPainter p(moving ? &canvas : &stillFrames->begin());
+            drawn = painter.paint(p, frame);
             p.end();
             shown = std::move(frame);
             painted = true;
         }
         const Clock::time_point convertStart = Clock::now();
         result.paintSeconds += std::chrono::duration<double>(convertStart - paintStart).count();
+        // The encoder has copied the last frame by now (it holds no reference to ours), so
+        // this costs nothing; were it otherwise, the copy would keep the rows left alone.
         if (const int rc = av_frame_make_writable(yuv.get()); rc < 0)
             return fail(VideoRenderError::EncodingFailed, AvError(rc));
-        if (!same || n == 0) {
-            const std::uint8_t* src[4] = {canvas.constBits(), nullptr, nullptr, nullptr};
-            const int stride[4] = {int(canvas.bytesPerLine()), 0, 0, 0};
-            sws_scale(toYuv.get(), src, stride, 0, s_.size.height(), yuv->data, yuv->linesize);
-        }
+        if (moving)
+            toYuv.convert(canvas, 0, s_.size.height(), yuv.get());
+        else if (!same)
+            stillFrames->finish(drawn, yuv.get());
         result.convertSeconds += Since(convertStart);
         yuv->pts = n;
-        if (!encode(video_.get(), videoStream_, yuv.get(), error))
+        if (!encode(video_.get(), videoStream_, yuv.get(), videoPacket.get(), error))
             return fail(VideoRenderError::EncodingFailed, error);
         if (progress)
             progress(double(n + 1) / frames);
     }
-    // The rest of the song's sound, then what the encoders still hold.
-    while (audioLeft && sound.read(samples.get(), samples->nb_samples)) {
-        if (cancelled_)
-            return fail(VideoRenderError::Cancelled, QString());
-        samples->pts = audioPts;
-        audioPts += samples->nb_samples;
-        if (!encode(audio_.get(), audioStream_, samples.get(), error))
-            return fail(VideoRenderError::EncodingFailed, error);
+    // What the video encoder still holds, and the rest of the song's sound.
+    if (!encode(video_.get(), videoStream_, nullptr, videoPacket.get(), error))
+        return fail(VideoRenderError::EncodingFailed, error);
+    if (sound) {
+        VideoRenderError failure = VideoRenderError::None;
+        if (!sound->finish(failure, error))
+            return fail(failure, error);
     }
-    if (!encode(video_.get(), videoStream_, nullptr, error))
-        return fail(VideoRenderError::EncodingFailed, error);
-    if (audio_ && !encode(audio_.get(), audioStream_, nullptr, error))
-        return fail(VideoRenderError::EncodingFailed, error);
     if (const int rc = av_write_trailer(out_.get()); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
     if (const int rc = avio_closep(&out_->pb); rc < 0)

@@ -87,6 +87,42 @@ private slots:
         QVERIFY(baseThird > 0 && baseThird < sungColumns(1600, false));
         QVERIFY(sungColumns(2000, false) > sungColumns(1600, false));
     }
+
+    // The video converts only the rows the painter says it drew on: nothing may fall outside.
+    void everyPixelDrawnIsInTheBoxPaintReturns() {
+        KaraokeLine ruby = Line(QStringLiteral("明日"), 5000);
+        ruby.pieces[0].reading = {{QStringLiteral("あ"), 5000, 5300},
+                                  {QStringLiteral("した"), 5300, 6000}};
+        // A title card, countdowns, a reading and both rows.
+        const KaraokeTimeline t({ruby, Line(QStringLiteral("うたがひびく"), 6500),
+                                 Line(QString(60, QChar(u'長')), 7600)},
+                                QStringLiteral("タイトル"));
+        const QSize frame(640, 360);
+        KaraokePainter painter(t, frame, {QString(), Qt::gray, Qt::white, Qt::black});
+        const QColor ground(10, 200, 30);
+        int drawnFrames = 0;
+        for (int ms = 0; ms < 9500; ms += 50) {
+            QImage img(frame, QImage::Format_RGB32);
+            img.fill(ground);
+            QPainter p(&img);
+            const KaraokeFrame f = t.frameAt(ms);
+            const QRect box = painter.paint(p, f);
+            p.end();
+            bool any = false;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    if (img.pixelColor(x, y) == ground)
+                        continue;
+                    any = true;
+                    QVERIFY2(box.contains(x, y), qPrintable(QStringLiteral("%1 ms: (%2, %3)")
+                                                                .arg(ms).arg(x).arg(y)));
+                }
+            }
+            QCOMPARE(any, !f.lines.empty() || f.title);
+            drawnFrames += any;
+        }
+        QVERIFY(drawnFrames > 100);
+    }
 };
 
 QTEST_MAIN(TestKaraokePainter)

@@ -173,6 +173,32 @@ private slots:
         }
     }
 
+    void monoStaysMonoAndStereoKeepsItsSides() {
+        QCOMPARE(StreamOf(Probe(video_), QStringLiteral("audio"))[u"channels"].toInt(), 1);
+        // A tone on the left only.
+        const QString song = dir_.filePath(QStringLiteral("stereo.wav"));
+        QVERIFY(ffmpeg({"-f", "lavfi", "-i", "aevalsrc=exprs='0.5*sin(2*PI*440*t)|0':d=1:s=48000",
+                        song}));
+        const QString out = dir_.filePath(QStringLiteral("stereo.mp4"));
+        const CliRun r = runCli({"render", lyrics_, song, out, "--size", "1280x720"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(StreamOf(Probe(out), QStringLiteral("audio"))[u"channels"].toInt(), 2);
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", out, "-vn", "-ac", "2", "-f",
+                                           "f32le", "-"});
+        p.waitForFinished(30000);
+        const QByteArray raw = p.readAllStandardOutput();
+        std::vector<float> lr(std::size_t(raw.size()) / sizeof(float));
+        std::memcpy(lr.data(), raw.constData(), lr.size() * sizeof(float));
+        QVERIFY(lr.size() >= 2 * 40000);
+        float left = 0, right = 0;
+        for (std::size_t i = 0; i + 1 < lr.size(); i += 2) {
+            left = std::max(left, std::abs(lr[i]));
+            right = std::max(right, std::abs(lr[i + 1]));
+        }
+        QVERIFY2(left > 0.45 && right < 0.02, qPrintable(QStringLiteral("%1 | %2").arg(left).arg(right)));
+    }
+
     void theSongsPictureIsTheBackgroundLetterboxed() {
         const QString clip = makeClip(QDir(dir_.path()), QStringLiteral("clip.avi"), 2.0);
         const QString out = dir_.filePath(QStringLiteral("clip.mp4"));
