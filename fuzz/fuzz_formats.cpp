@@ -113,8 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     const DecodedText decoded = DecodeText(fuzzBytes(data, size));
     const LyricsImport imported = ImportLyrics(decoded.text);
-    // The input's start, line ends and all, as a title too.
-    const QString title = imported.title + decoded.text.left(48);
+    // The input's start, line ends and all, as a title too; cut between characters, as a title
+    // never holds half a surrogate pair (nor could the checks' expressions read one).
+    QString head = decoded.text.left(48);
+    if (!head.isEmpty() && head.back().isHighSurrogate())
+        head.chop(1);
+    const QString title = imported.title + head;
     for (const Settings* settings : {&widened, &narrow}) {
         LyricsDocument doc(metrics, CellLayoutFrom(*settings));
         const ExportStyle style = ExportStyleFrom(*settings);
