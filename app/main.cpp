@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     // longer than showing the window. The recovery copies start here too: their locks wait for
     // the disk.
     RunAfterFirstPaint(editor.window(), [&editor] {
-        // The icon is looked up in the icon theme and read from its PNG, and the window's copy
-        // goes to the X server in every size: none of it is needed to see the window.
+        // The icon is looked up in the icon theme and decoded from its PNG, and each window
+        // sends the X server a copy of every size it has: none of it is needed to see the
+        // window.
         QApplication::setWindowIcon(
             QIcon::fromTheme(QStringLiteral("utamark"), QIcon(QStringLiteral(":/utamark.png"))));
         // Work a crash left behind comes first; once restored, the command line only adds its
