@@ -80,7 +80,10 @@ public:
     void openCommandLine(const QStringList& arguments, bool afterRecovery = false);
 
     Settings settings;
-    FontCellMetrics metrics;
+    // In the default settings' cell font from the first, which startUp() applies again unless
+    // the settings file names another: at start one cell font is loaded, not two.
+    FontCellMetrics metrics{
+        CellFont(DefaultSettings().EditFontName, DefaultSettings().EditFontSize)};
     LyricsDocument doc{metrics};
     DocumentEditor edits{doc};
     CommandTable commands;
