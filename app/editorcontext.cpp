@@ -122,8 +122,7 @@ void EditorContext::wireExtras(const Options& options) {
         recent_ = std::make_unique<RecentFiles>(options.recentFilesPath);
         recentMenu_ = new RecentFilesMenu(*parts_, *files_, *recent_);
     }
-    if (!options.recoveryFolder.isEmpty())
-        autosave_ = new Autosave(*parts_, *files_, options.recoveryFolder);
+    recoveryFolder_ = options.recoveryFolder;
     if (options.waveform) {
         waveform_ = installWaveformLane(*window_, *playback_);
         waveform_->registerCommands(commands);
@@ -152,6 +151,12 @@ void EditorContext::startUp() {
     edits.documentLoaded();
     // The video button starts disabled; opening a video enables it.
     window_->action("Toolbar1Button10")->setEnabled(false);
+}
+
+Autosave* EditorContext::startAutosave() {
+    if (!autosave_ && !recoveryFolder_.isEmpty())
+        autosave_ = new Autosave(*parts_, *files_, recoveryFolder_);
+    return autosave_;
 }
 
 void EditorContext::openFile(const QString& path) { files_->DragDoropOpenFile(path); }

@@ -49,7 +49,7 @@ public:
         QString settingsPath;                                   // utamark.ini
         MediaPlayer::Output output = MediaPlayer::Output::Real; // Headless for tests
         Prompts* prompts = nullptr;                             // none: Qt's boxes and dialogs
-        QString recoveryFolder;  // recovery copies; none are kept when empty
+        QString recoveryFolder;  // recovery copies (see startAutosave); none are kept when empty
         QString recentFilesPath; // the recent-files list; none is kept when empty
         bool waveform = false;   // the waveform lane above the cells
     };
@@ -66,6 +66,10 @@ public:
     // default the desktop's browser and the program's own pages).
     HelpCommands& installHelpAndSettings(HelpViewer::Opener opener = HelpViewer::defaultOpener(),
                                          const QString& helpFolder = HelpFolder());
+    // Starts the recovery copies in the options' folder, once: this editor's lock is taken and
+    // the locks of editors that are gone are cleared. Each lock is synced to disk, which takes
+    // long enough to be left until the window shows. Null without a folder.
+    Autosave* startAutosave();
     // A file named on the command line: lyrics or media by its name.
     void openFile(const QString& path);
     // The files named on the command line (the program's name left out), in their order: each
@@ -76,7 +80,10 @@ public:
     void openCommandLine(const QStringList& arguments, bool afterRecovery = false);
 
     Settings settings;
-    FontCellMetrics metrics;
+    // In the default settings' cell font from the first, which startUp() applies again unless
+    // the settings file names another: at start one cell font is loaded, not two.
+    FontCellMetrics metrics{
+        CellFont(DefaultSettings().EditFontName, DefaultSettings().EditFontSize)};
     LyricsDocument doc{metrics};
     DocumentEditor edits{doc};
     CommandTable commands;
@@ -87,7 +94,7 @@ public:
     PlaybackController& playback() { return *playback_; }
     FileCommands& files() { return *files_; }
     VideoExport& videoExport() { return *video_; }
-    Autosave* autosave() { return autosave_; }
+    Autosave* autosave() { return autosave_; } // null until startAutosave()
     RecentFilesMenu* recentMenu() { return recentMenu_; }
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
@@ -107,6 +114,7 @@ private:
 
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts* prompts_ = nullptr;
+    QString recoveryFolder_;
     std::unique_ptr<RecentFiles> recent_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<EditorParts> parts_;

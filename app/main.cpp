@@ -25,8 +25,6 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("utamark"));
     QApplication::setDesktopFileName(QStringLiteral("utamark"));
-    QApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("utamark"), QIcon(QStringLiteral(":/utamark.png"))));
     InstallFontSubstitutes();
     InstallQtTranslations();
 
@@ -37,11 +35,17 @@ int main(int argc, char** argv) {
     editor.startUp();
     editor.window().show();
     // The window paints before anything is opened: media loads the media engine, which takes
-    // longer than showing the window.
+    // longer than showing the window. The recovery copies start here too: their locks wait for
+    // the disk.
     RunAfterFirstPaint(editor.window(), [&editor] {
+        // The icon is looked up in the icon theme and decoded from its PNG, and each window
+        // sends the X server a copy of every size it has: none of it is needed to see the
+        // window.
+        QApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral("utamark"), QIcon(QStringLiteral(":/utamark.png"))));
         // Work a crash left behind comes first; once restored, the command line only adds its
         // media.
-        const bool restored = editor.autosave()->offerRecovery();
+        const bool restored = editor.startAutosave()->offerRecovery();
         editor.openCommandLine(QApplication::arguments().mid(1), restored);
     });
     return app.exec();

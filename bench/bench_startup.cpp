@@ -110,6 +110,8 @@ struct Desktop {
         }
         display = ':' + number;
         x = XOpenDisplay(display.c_str());
+        // A window asked about may be gone already (BadWindow): its answer is just empty.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         if (!x) {
             why = "cannot open " + display;
             return false;
@@ -218,7 +220,17 @@ std::optional<Start> startOnce(const std::string& program, const Environment& ex
         XNextEvent(x, &e);
         if (e.type == CreateNotify) {
             // Every new top-level window: the program's own show their first expose to us too.
-            XSelectInput(x, e.xcreatewindow.window, ExposureMask);
+            const Window w = e.xcreatewindow.window;
+            XSelectInput(x, w, ExposureMask);
+            // Read late (this process waited for the CPU), the window may have been mapped and
+            // exposed before the selection: then the moment it is seen mapped stands for its
+            // first expose, a little late and never early.
+            XWindowAttributes a;
+            if (XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable &&
+                desktop->windowPid(w) == pid) {
+                const auto t1 = Clock::now();
+                result = Start{std::chrono::duration<double>(t1 - t0).count(), sharedObjects(pid)};
+            }
         } else if (e.type == Expose && desktop->windowPid(e.xexpose.window) == pid) {
             const auto t1 = Clock::now();
             result = Start{std::chrono::duration<double>(t1 - t0).count(), sharedObjects(pid)};

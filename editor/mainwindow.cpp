@@ -4,6 +4,7 @@
 #include "ui/colors.h"
 #include "ui/fonts.h"
 #include "ui/prompts.h"
+#include "ui/themeicon.h"
 #include "editor/textview.h"
 #include "lyrics/filenames.h"
 #include "player/transportpanel.h"
@@ -62,8 +63,7 @@ private:
 };
 
 QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
-    return QIcon::fromTheme(QString::fromLatin1(name),
-                            QApplication::style()->standardIcon(fallback));
+    return ThemeIcon(QString::fromLatin1(name), fallback);
 }
 
 } // namespace

@@ -97,7 +97,6 @@ TransportPanel& PlaybackController::panel() { return *window_.transportPanel(); 
 
 void PlaybackController::makePlayer() {
     player_ = std::make_unique<MediaPlayer>(output_);
-    player_->setOwner(output_ == MediaPlayer::Output::Real ? video_->videoWindowId() : 0);
     player_->setReportInterval(ReportIntervalForScreen());
     connect(player_.get(), &MediaPlayer::ChangePosition, this, &PlaybackController::showPosition);
     connect(player_.get(), &MediaPlayer::videoOpened, this,
@@ -230,6 +229,10 @@ void PlaybackController::openMedia() {
 bool PlaybackController::openMediaFile(const QString& path) {
     if (!player_)
         return false;
+    // The video window's native window is made when the first media opens: the editor starts
+    // without its round trips to the X server.
+    if (output_ == MediaPlayer::Output::Real)
+        player_->setOwner(video_->videoWindowId());
     // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
         parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, OpenFailedMessage(path),

@@ -20,11 +20,14 @@ TagTools::TagTools(EditorParts& parts)
     connect(window_.textBox(), &LyricsTextEdit::adjustTagRequested, this,
             &TagTools::toggleAdjustDialog);
 
-    connect(&parts_.views, &ViewSwitcher::adjustDialogSyncRequested, this,
-            [this] { adjustDialog().SyncAdjustDialog(); });
+    // A dialog not made yet has nothing to follow: it reads the current tag when it is made.
+    const auto sync = [this] {
+        if (dialog_)
+            dialog_->SyncAdjustDialog();
+    };
+    connect(&parts_.views, &ViewSwitcher::adjustDialogSyncRequested, this, sync);
     // Whatever moved the current cell or changed its tag, the dialog's base is the tag there.
-    connect(&parts_.views, &ViewSwitcher::currentTagChanged, this,
-            [this] { adjustDialog().SyncAdjustDialog(); });
+    connect(&parts_.views, &ViewSwitcher::currentTagChanged, this, sync);
     // Every change of the selection, by key as well as by mouse, so that the dialog never acts on
     // a tag other than the one it shows.
     connect(window_.textBox(), &LyricsTextEdit::selectionChanged, this, [this] {

@@ -1,6 +1,9 @@
 #include "lyrics/cp932.h"
 
+#include <array>
+#include <bitset>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <unicode/ucnv.h>
@@ -35,8 +38,56 @@ struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
-struct Tables {
-    std::vector<char16_t> decode = std::vector<char16_t>(0x10000, 0); // (lead << 8) | trail
+// The double-byte codes, read through ICU one lead byte at a time when a text first has that lead
+// byte: a settings file or a short lyric uses a few of the sixty, and reading all of them takes
+// longer than starting the editor's window.
+class DecodeTable {
+public:
+    // The character of the code (lead << 8) | trail, or 0 for a code that reads as nothing.
+    // `lead` must have been made ready.
+    char16_t at(unsigned char lead, unsigned char trail) const {
+        return codes_[(lead << 8) | trail];
+    }
+
+    void ready(unsigned char lead) {
+        std::call_once(rows_[lead], [this, lead] { fillRow(lead); });
+    }
+
+    const std::vector<char16_t>& all() {
+        for (int lead = 0x81; lead <= 0xFC; ++lead)
+            if (isLeadByte(static_cast<unsigned char>(lead)))
+                ready(static_cast<unsigned char>(lead));
+        return codes_;
+    }
+
+private:
+    void fillRow(unsigned char lead) {
+        UErrorCode err = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, ConverterCloser> conv(ucnv_open("windows-31j", &err));
+        if (U_FAILURE(err))
+            return;
+        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const char pair[2] = {char(lead), char(trail)};
+            UChar u[4];
+            UErrorCode e = U_ZERO_ERROR;
+            ucnv_reset(conv.get());
+            const int32_t n = ucnv_toUChars(conv.get(), u, 4, pair, 2, &e);
+            if (U_SUCCESS(e) && n == 1 && u[0] >= 0x80 && u[0] != 0xFFFD)
+                codes_[(lead << 8) | trail] = u[0];
+        }
+    }
+
+    std::vector<char16_t> codes_ = std::vector<char16_t>(0x10000, 0);
+    std::array<std::once_flag, 256> rows_;
+};
+
+DecodeTable& decodeTable() {
+    static DecodeTable t;
+    return t;
+}
+
+struct EncodeTables {
     std::vector<std::uint16_t> exact = std::vector<std::uint16_t>(0x10000, kNoCode);
     std::vector<std::uint16_t> lookAlike = std::vector<std::uint16_t>(0x10000, kNoCode);
 };
@@ -78,37 +129,23 @@ void fillEncodeTable(UConverter* conv, bool fallback, std::vector<std::uint16_t>
     }
 }
 
-Tables buildTables() {
-    Tables t;
+EncodeTables buildEncodeTables() {
+    EncodeTables t;
+    const std::vector<char16_t>& decode = decodeTable().all();
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UConverter, ConverterCloser> conv(ucnv_open("windows-31j", &err));
-    if (U_SUCCESS(err)) {
-        ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!isLeadByte(static_cast<unsigned char>(lead)))
-                continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                const char pair[2] = {char(lead), char(trail)};
-                UChar u[4];
-                UErrorCode e = U_ZERO_ERROR;
-                ucnv_reset(conv.get());
-                const int32_t n = ucnv_toUChars(conv.get(), u, 4, pair, 2, &e);
-                if (U_SUCCESS(e) && n == 1 && u[0] >= 0x80 && u[0] != 0xFFFD)
-                    t.decode[(lead << 8) | trail] = u[0];
-            }
-        }
+    if (U_SUCCESS(err))
         fillEncodeTable(conv.get(), true, t.lookAlike);
-    }
     // Where several codes read as one character (NEC and IBM extensions), the one Windows
     // writes: ICU's choice, which agrees with it (an IBM code FA-FC rather than an NEC-selected
     // ED/EE one: U+FF07 as FA 56). Only for a character ICU has no code for, the lowest.
     for (char32_t c = 0x80; c < 0x10000; ++c) {
         const std::uint16_t code = t.lookAlike[c];
-        if (code != kNoCode && code > 0xFF && t.decode[code] == c)
+        if (code != kNoCode && code > 0xFF && decode[code] == c)
             t.exact[c] = code;
     }
     for (int code = 0x8140; code <= 0xFCFC; ++code) {
-        const char16_t c = t.decode[code];
+        const char16_t c = decode[code];
         if (c && t.exact[c] == kNoCode)
             t.exact[c] = std::uint16_t(code);
     }
@@ -131,15 +168,16 @@ Tables buildTables() {
     return t;
 }
 
-const Tables& tables() {
-    static const Tables t = buildTables();
+const EncodeTables& encodeTables() {
+    static const EncodeTables t = buildEncodeTables();
     return t;
 }
 
 } // namespace
 
 Cp932Decoded DecodeCp932(QByteArrayView bytes) {
-    const Tables& t = tables();
+    DecodeTable& t = decodeTable();
+    std::bitset<256> ready;
     Cp932Decoded out;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -154,7 +192,11 @@ Cp932Decoded DecodeCp932(QByteArrayView bytes) {
             out.nulBytes += b == 0;
             continue;
         }
-        const char16_t c = i + 1 < n ? t.decode[(b << 8) | p[i + 1]] : 0;
+        if (!ready[b]) {
+            t.ready(b);
+            ready.set(b);
+        }
+        const char16_t c = i + 1 < n ? t.at(b, p[i + 1]) : 0;
         if (c) {
             *o++ = c;
             ++i;
@@ -170,7 +212,7 @@ Cp932Decoded DecodeCp932(QByteArrayView bytes) {
 
 Cp932Encoded EncodeCp932(QStringView text, Cp932Mapping mapping) {
     const std::vector<std::uint16_t>& table =
-        mapping == Cp932Mapping::Exact ? tables().exact : tables().lookAlike;
+        mapping == Cp932Mapping::Exact ? encodeTables().exact : encodeTables().lookAlike;
     Cp932Encoded out;
     out.bytes.reserve(text.size() * 2);
     const qsizetype n = text.size();
@@ -199,7 +241,7 @@ Cp932Encoded EncodeCp932(QStringView text, Cp932Mapping mapping) {
 }
 
 bool IsCp932Char(char32_t c) {
-    return c < 0x10000 && (c < 0xD800 || c > 0xDFFF) && tables().exact[c] != kNoCode;
+    return c < 0x10000 && (c < 0xD800 || c > 0xDFFF) && encodeTables().exact[c] != kNoCode;
 }
 
 } // namespace utamark

@@ -1,6 +1,7 @@
 #include "player/transportpanel.h"
 
 #include "ui/colors.h"
+#include "ui/themeicon.h"
 #include "lyrics/timetag.h"
 #include "player/dragtipslider.h"
 
@@ -214,9 +215,8 @@ void TransportPanel::buildToolBar() {
     };
     int number = 0;
     for (const Button& b : buttons) {
-        const QIcon icon =
-            QIcon::fromTheme(QLatin1String(b.theme), style()->standardIcon(b.fallback));
-        QAction* a = toolbar2_->addAction(icon, QString::fromUtf8(b.caption));
+        QAction* a = toolbar2_->addAction(ThemeIcon(QLatin1String(b.theme), b.fallback),
+                                          QString::fromUtf8(b.caption));
         a->setObjectName(QStringLiteral("Toolbar2Button%1").arg(++number));
     }
     // The keyboard stays with the view: tag keys must not land on a transport button.

@@ -9,7 +9,9 @@ QFont CellFont(const QString& family, int pointSize) {
     return f;
 }
 
-FontCellMetrics::FontCellMetrics() : metrics_(font_) { setFont(CellFont(QString(), 16)); }
+FontCellMetrics::FontCellMetrics(const QFont& font) : metrics_(font_) {
+    setFont(font);
+}
 
 void FontCellMetrics::setFont(const QFont& font) {
     font_ = font;

@@ -17,7 +17,7 @@ QFont CellFont(const QString& family, int pointSize);
 // Cell sizes in the cell font: the caption's extent plus the border and a little room.
 class FontCellMetrics final : public CellMetrics {
 public:
-    FontCellMetrics();
+    explicit FontCellMetrics(const QFont& font = CellFont(QString(), 16));
     void setFont(const QFont& font);
     const QFont& font() const { return font_; }
     int cellWidth(const QString& caption) const override;

@@ -1,12 +1,22 @@
 // The editor shows its window without loading the media engine (libmpv, FFmpeg and what they
-// pull in): the engine's module is opened by the first media file, and then plays it.
+// pull in): the engine's module is opened by the first media file, and then plays it. Nor does
+// it make, before the window shows, what the window does not show: the video window's native
+// window, the tag adjust dialog, the recovery copies' locks, the toolbar icons' pictures.
 
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
+#include "editor/tagadjustdialog.h"
 #include "engine/mediaengine.h"
+#include "files/autosave.h"
+#include "player/videowindow.h"
 #include "ui/firstpaint.h"
+#include "ui/themeicon.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 
 using namespace utamark;
@@ -52,6 +62,68 @@ private slots:
         QVERIFY(MediaEngineLoaded());
         QCOMPARE(mapped({QStringLiteral("libmpv")}).size(), 1);
         QVERIFY(e.playback->player()->DurationTime() > 0.9);
+    }
+
+    // With the real player, as the program builds it.
+    void partsTheWindowDoesNotShowWaitForTheirFirstUse() {
+        QTemporaryDir dir;
+        ScriptedPrompts prompts;
+        const QString recovery = dir.filePath(QStringLiteral("state/recovery"));
+        EditorContext editor(EditorContext::Options{dir.filePath(QStringLiteral("utamark.ini")),
+                                                    MediaPlayer::Output::Real, &prompts, recovery,
+                                                    QString()});
+        editor.startUp();
+        editor.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.window()));
+        QCOMPARE(editor.playback().videoWindow().picture()->internalWinId(), WId(0));
+        QVERIFY(editor.window().findChildren<TagAdjustDialog*>().isEmpty());
+        QCOMPARE(editor.autosave(), nullptr);
+        QVERIFY(!QFileInfo::exists(recovery));
+
+        // Each is made when asked for.
+        editor.tags().adjustDialog();
+        QCOMPARE(editor.window().findChildren<TagAdjustDialog*>().size(), 1);
+        Autosave* autosave = editor.startAutosave();
+        QVERIFY(autosave);
+        QCOMPARE(editor.startAutosave(), autosave);
+        QCOMPARE(QDir(recovery).entryList({QStringLiteral("*.lock")}, QDir::Files).size(), 1);
+        QVERIFY(editor.playback().videoWindow().videoWindowId() != 0);
+    }
+
+    // The theme's icon where it has one, else the style's; looked up when first drawn, so a
+    // theme set after the icon was made is the one it shows.
+    void toolbarIconsComeFromTheThemeOrTheStyleWhenDrawn() {
+        QTemporaryDir themes;
+        const QString folder = themes.filePath(QStringLiteral("lazytest/16x16"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile index(themes.filePath(QStringLiteral("lazytest/index.theme")));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("[Icon Theme]\nName=lazytest\nDirectories=16x16\n\n"
+                    "[16x16]\nSize=16\nType=Fixed\n");
+        index.close();
+        QImage red(16, 16, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(folder + QStringLiteral("/document-new.png")));
+
+        const QStringList oldPaths = QIcon::themeSearchPaths();
+        const QString oldTheme = QIcon::themeName();
+        const QIcon inTheme = ThemeIcon(QStringLiteral("document-new"), QStyle::SP_DriveCDIcon);
+        const QIcon notInTheme = ThemeIcon(QStringLiteral("no-such-icon"), QStyle::SP_DriveCDIcon);
+        QVERIFY(!inTheme.isNull());
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(QStringLiteral("lazytest"));
+
+        const QIcon style = QApplication::style()->standardIcon(QStyle::SP_DriveCDIcon);
+        const auto image = [](const QIcon& icon, QIcon::Mode mode) {
+            const QImage i = icon.pixmap(QSize(16, 16), mode).toImage();
+            return i.convertToFormat(QImage::Format_ARGB32);
+        };
+        QCOMPARE(image(inTheme, QIcon::Normal), red);
+        QVERIFY(image(inTheme, QIcon::Disabled) != image(style, QIcon::Disabled));
+        for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            QCOMPARE(image(notInTheme, mode), image(style, mode));
+        QIcon::setThemeSearchPaths(oldPaths);
+        QIcon::setThemeName(oldTheme);
     }
 
     // What main() opens from the command line waits for the window's first picture.
