@@ -1,6 +1,7 @@
 // The editor: builds the editor context and starts.
 
 #include "app/editorcontext.h"
+#include "app/sessionbus.h"
 #include "editor/mainwindow.h"
 #include "files/autosave.h"
 #include "files/recentfiles.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <clocale>
+#include <memory>
 
 using namespace utamark;
 
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     // only through XWayland, so X11 comes first unless the user chose otherwise.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    // Where no session bus can be reached, the window is not kept waiting for a search for one.
+    auto busSearchOff = std::make_unique<SessionBusSearchOff>();
     QApplication app(argc, argv);
     // libmpv refuses to start in a locale whose numbers are not written the C way.
     std::setlocale(LC_NUMERIC, "C");
@@ -37,7 +41,8 @@ int main(int argc, char** argv) {
     // The window paints before anything is opened: media loads the media engine, which takes
     // longer than showing the window. The recovery copies start here too: their locks wait for
     // the disk.
-    RunAfterFirstPaint(editor.window(), [&editor] {
+    RunAfterFirstPaint(editor.window(), [&editor, &busSearchOff] {
+        busSearchOff.reset();
         // The icon is looked up in the icon theme and decoded from its PNG, and each window
         // sends the X server a copy of every size it has: none of it is needed to see the
         // window.

@@ -3,6 +3,7 @@
 // it make, before the window shows, what the window does not show: the video window's native
 // window, the tag adjust dialog, the recovery copies' locks, the toolbar icons' pictures.
 
+#include "app/sessionbus.h"
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/tagadjustdialog.h"
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace utamark;
@@ -144,6 +147,58 @@ private slots:
         window.update();
         QTest::qWait(50);
         QCOMPARE(runs, 1);
+    }
+
+    // A session bus is looked for only where one can be found or started; where none can, the
+    // start does not wait for the search, and what runs after finds the environment as it was.
+    void sessionBusIsLookedForOnlyWhereItCanBeReached_data() {
+        QTest::addColumn<bool>("address");
+        QTest::addColumn<bool>("socket");
+        QTest::addColumn<bool>("launcher");
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("nothing") << false << false << false << true;
+        QTest::newRow("an address") << true << false << false << false;
+        QTest::newRow("the runtime folder's socket") << false << true << false << false;
+        QTest::newRow("dbus-launch on PATH") << false << false << true << false;
+    }
+    void sessionBusIsLookedForOnlyWhereItCanBeReached() {
+        QFETCH(bool, address);
+        QFETCH(bool, socket);
+        QFETCH(bool, launcher);
+        QFETCH(bool, unreachable);
+        if (QFileInfo(QStringLiteral("/usr/bin/dbus-launch")).isExecutable())
+            QSKIP("this machine has dbus-launch where D-Bus looks first");
+        const QByteArray keep[] = {qgetenv("DBUS_SESSION_BUS_ADDRESS"), qgetenv("XDG_RUNTIME_DIR"),
+                                   qgetenv("PATH")};
+        const auto restore = qScopeGuard([&] {
+            for (const auto& [name, value] :
+                 {std::pair{"DBUS_SESSION_BUS_ADDRESS", keep[0]}, std::pair{"XDG_RUNTIME_DIR", keep[1]},
+                  std::pair{"PATH", keep[2]}})
+                value.isEmpty() ? qunsetenv(name) : qputenv(name, value);
+        });
+        QTemporaryDir runtime, bin;
+        if (socket)
+            QVERIFY(QFile(runtime.filePath(QStringLiteral("bus"))).open(QIODevice::WriteOnly));
+        if (launcher) {
+            QFile tool(bin.filePath(QStringLiteral("dbus-launch")));
+            QVERIFY(tool.open(QIODevice::WriteOnly));
+            QVERIFY(tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner));
+        }
+        address ? qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus")
+                : qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+        qputenv("PATH", bin.path().toLocal8Bit());
+
+        QCOMPARE(SessionBusUnreachable(), unreachable);
+        const QByteArray before = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        {
+            const SessionBusSearchOff off;
+            QCOMPARE(off.active(), unreachable);
+            QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"),
+                     unreachable ? QByteArray("disabled:") : before);
+        }
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), before);
+        QCOMPARE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), address);
     }
 
     void workRunsWhenTheWindowNeverPaints() {
