@@ -62,43 +62,8 @@ void finishLines(std::vector<TimedLine>& lines) {
     }
 }
 
-} // namespace
-
-std::vector<TimedLine> TimedLines(const LyricsDocument& doc) {
-    std::vector<TimedLine> lines;
-    const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
-    TimedLine line;
-    bool tagged = false;
-    for (int i = 1; i <= last; ++i) {
-        const Cell& cell = doc.obj[i];
-        const bool hasTag = !cell.ToolTipText.isEmpty();
-        const bool lineEnd = doc.isLineEndCaption(i);
-        if (!lineEnd) {
-            const int ms = hasTag ? TagToMsec(cell.ToolTipText) : -1;
-            if (hasTag && !tagged) {
-                line.begin = ms;
-                tagged = true;
-            }
-            if (hasTag || line.spans.empty())
-                line.spans.push_back({QString(), ms, 0});
-            line.spans.back().text += cell.Caption;
-        }
-        if (lineEnd || i == last) {
-            if (tagged) {
-                line.endTag = lineEnd && hasTag ? TagToMsec(cell.ToolTipText) : -1;
-                lines.push_back(std::move(line));
-            }
-            line = TimedLine{};
-            tagged = false;
-        }
-    }
-    finishLines(lines);
-    return lines;
-}
-
-std::vector<TimedLine> TimedRubyLines(const LyricsDocument& doc) {
-    if (doc.rubies.empty())
-        return TimedLines(doc);
+// The timed lines, with each base and its timed morae as spans of their own when `readings`.
+std::vector<TimedLine> collectLines(const LyricsDocument& doc, bool readings) {
     std::vector<TimedLine> lines;
     const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
     TimedLine line;
@@ -114,7 +79,7 @@ std::vector<TimedLine> TimedRubyLines(const LyricsDocument& doc) {
         const Cell& cell = doc.obj[i];
         const bool hasTag = !cell.ToolTipText.isEmpty();
         const bool lineEnd = doc.isLineEndCaption(i);
-        const Ruby* ruby = lineEnd ? nullptr : doc.RubyAt(i);
+        const Ruby* ruby = readings && !lineEnd ? doc.RubyAt(i) : nullptr;
         if (ruby && ruby->firstCell == i) {
             const int ms = hasTag ? TagToMsec(cell.ToolTipText) : -1;
             timed(ms);
@@ -156,6 +121,16 @@ std::vector<TimedLine> TimedRubyLines(const LyricsDocument& doc) {
     }
     finishLines(lines);
     return lines;
+}
+
+} // namespace
+
+std::vector<TimedLine> TimedLines(const LyricsDocument& doc) {
+    return collectLines(doc, false);
+}
+
+std::vector<TimedLine> TimedRubyLines(const LyricsDocument& doc) {
+    return collectLines(doc, !doc.rubies.empty());
 }
 
 QString LrcTime(int ms) {
