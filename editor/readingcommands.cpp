@@ -18,7 +18,7 @@
 namespace utamark {
 
 namespace {
-const QString kTitle = QStringLiteral("読みを提案");
+const QString kProposeTitle = QStringLiteral("読みを提案");
 const QString kNothingToPropose = QStringLiteral("読みを提案できる漢字はありません。");
 } // namespace
 
@@ -95,14 +95,14 @@ bool ReadingCommands::proposeReadings() {
 
 void ReadingCommands::analysed(const std::shared_ptr<Job>& job) {
     if (job->proposals.empty() && !job->error.isEmpty()) {
-        parts_.prompts.message(PromptIcon::Warning, kTitle, job->error, PromptButtons::Ok);
+        parts_.prompts.message(PromptIcon::Warning, kProposeTitle, job->error, PromptButtons::Ok);
         emit finished();
         return;
     }
     // The document may have changed while the worker ran: only what still stands is offered.
     std::vector<CellReading> open = WithoutRubies(parts_.doc, std::move(job->proposals));
     if (open.empty()) {
-        parts_.prompts.message(PromptIcon::Information, kTitle, kNothingToPropose,
+        parts_.prompts.message(PromptIcon::Information, kProposeTitle, kNothingToPropose,
                                PromptButtons::Ok);
         emit finished();
         return;

@@ -25,7 +25,7 @@ namespace utamark {
 
 namespace {
 
-const QString kTitle = QStringLiteral("ルビ");
+const QString kRubyTitle = QStringLiteral("ルビ");
 
 } // namespace
 
@@ -33,7 +33,7 @@ RubyDialog::RubyDialog(QWidget* parent)
     : QDialog(parent), base_(new QLineEdit(this)), reading_(new QLineEdit(this)),
       everywhere_(new QCheckBox(QStringLiteral("同じ語すべてに適用"), this)) {
     setObjectName(QStringLiteral("RubyDialog"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kRubyTitle);
     base_->setObjectName(QStringLiteral("RubyBase"));
     reading_->setObjectName(QStringLiteral("RubyReading"));
     everywhere_->setObjectName(QStringLiteral("RubyEverywhere"));
@@ -141,7 +141,7 @@ bool RubyCommands::apply(const QString& base, const QString& reading, bool every
     else
         problem = RubyInputError(base, reading);
     if (!problem.isEmpty()) {
-        parts_.prompts.message(PromptIcon::Warning, kTitle, problem, PromptButtons::Ok);
+        parts_.prompts.message(PromptIcon::Warning, kRubyTitle, problem, PromptButtons::Ok);
         return false;
     }
     ApplyRuby(parts_.edits, *range, reading, everywhere);
