@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -133,7 +134,10 @@ VideoExportDialog::VideoExportDialog(Prompts& prompts, const VideoRenderSettings
     targetButton->setObjectName(QStringLiteral("cmdVideoTarget"));
     targetRow->addWidget(target_, 1);
     targetRow->addWidget(targetButton);
-    form->addRow(QStringLiteral("書き出し先(&F):"), targetRow);
+    // A row made of a layout gets a label without a buddy, which would show its "&" as is.
+    auto* targetLabel = new QLabel(QStringLiteral("書き出し先(&F):"), this);
+    targetLabel->setBuddy(target_);
+    form->addRow(targetLabel, targetRow);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("書き出す"));

@@ -9,7 +9,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -82,10 +84,16 @@ private slots:
         const QString cells = e.cells();
         e.prompts.colors = {QColor(0x30, 0x60, 0x90)};
         bool sawDialog = false;
+        QMap<QString, QString> keyLabels;
         WhenShown<QDialog>([&](QDialog* d) {
             if (d->objectName() != u"frmRenderVideo"_s)
                 return;
             sawDialog = true;
+            // A label with a key letter moves to its box; without one it would show its "&".
+            for (QLabel* label : d->findChildren<QLabel*>())
+                if (label->text().contains(u'&'))
+                    keyLabels[label->text()] = label->buddy() ? label->buddy()->objectName()
+                                                              : QString();
             // The name proposed beside the song, then the choices.
             QVERIFY(d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->text().endsWith(u".mp4"_s));
             d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->setText(out);
@@ -96,6 +104,10 @@ private slots:
         });
         QVERIFY(e.context->commands.run(u"mnuRenderVideo"_s));
         QVERIFY(sawDialog);
+        const QMap<QString, QString> buddies{{u"大きさ(&S):"_s, u"cboVideoSize"_s},
+                                             {u"フレームレート(&R):"_s, u"cboVideoRate"_s},
+                                             {u"書き出し先(&F):"_s, u"txtVideoTarget"_s}};
+        QCOMPARE(keyLabels, buddies);
         QCOMPARE(e.prompts.boxes.size(), 1);
         QCOMPARE(e.prompts.boxes[0].text, u"カラオケ動画を書き出しました。\n"_s + out);
         QVERIFY(std::abs(Duration(out) - 3.0) <= 0.1);
