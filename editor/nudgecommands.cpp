@@ -60,7 +60,7 @@ NudgeCommands::NudgeCommands(EditorParts& parts, PlaybackController& playback)
     tools->insertSeparator(before);
     item("mnuNudgeEarlier", QStringLiteral("タグを 10 ms 早める(&E)"),
          QKeySequence(Qt::ALT | Qt::Key_Left));
-    item("mnuNudgeLater", QStringLiteral("タグを 10 ms 遅らせる(&Y)"),
+    item("mnuNudgeLater", QStringLiteral("タグを 10 ms 遅らせる(&B)"),
          QKeySequence(Qt::ALT | Qt::Key_Right));
     replayAction_ = item("mnuNudgeReplay", QStringLiteral("ナッジ後に再生"), QKeySequence());
     replayAction_->setCheckable(true);

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -183,6 +184,35 @@ private slots:
         QTest::keyClick(e.window->windowHandle(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(e.prompts.dialogs.size(), 3);
         QVERIFY(!e.prompts.dialogs[2].save);
+    }
+
+    // Within one menu (and along the menu bar) a key letter opens one item; two items with the
+    // same letter would only take turns being selected.
+    void noMenuHasTwoItemsWithOneKeyLetter() {
+        Editor e;
+        auto checkLetters = [](const QString& where, const QList<QAction*>& actions) {
+            QHash<QKeySequence, QString> owner;
+            for (QAction* a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QKeySequence letter = QKeySequence::mnemonic(a->text());
+                if (letter.isEmpty())
+                    continue;
+                QVERIFY2(!owner.contains(letter),
+                         qPrintable(where + QStringLiteral(": ") + owner.value(letter) +
+                                    QStringLiteral(" / ") + a->text()));
+                owner.insert(letter, a->text());
+            }
+        };
+        checkLetters(QStringLiteral("menu bar"), e.window->menuBar()->actions());
+        const QList<QMenu*> menus = e.window->findChildren<QMenu*>();
+        QVERIFY(menus.size() >= 6);
+        for (QMenu* menu : menus) {
+            // The text view's pop-up keeps the letters its users know, 切り取り and
+            // タイムタグ調整 both on T; it is opened with the pointer, not from the keyboard.
+            if (menu->objectName() != QStringLiteral("mnuTextmenu"))
+                checkLetters(menu->title(), menu->actions());
+        }
     }
 
     void clickThreeLinesBelowMovesTheRowsThreePitches() {
