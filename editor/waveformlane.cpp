@@ -137,6 +137,17 @@ void WaveformLane::setPosition(double seconds) {
     update(playLineRect(x));
 }
 
+void WaveformLane::showStopped() {
+    playing_ = false;
+    position_ = 0;
+    followCursor();
+    const int x = xForMs(0);
+    if (x != paintedLineX_) {
+        update(playLineRect(paintedLineX_));
+        update(playLineRect(x));
+    }
+}
+
 void WaveformLane::followCursor() {
     const int cursor = doc_.state.CursorIndex;
     if (cursor == shownCursor_ && !lineStale_)

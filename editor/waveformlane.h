@@ -50,6 +50,10 @@ public:
     // Where playback stands and whether it runs; the line moves at the next frame.
     void setPosition(double seconds);
     void setPlaying(bool playing) { playing_ = playing; }
+    double position() const { return position_; }
+    // Playback stopped and went back to the start: the line stands at 0 (out of sight when 0 is
+    // not shown) and the lane looks at the current cell again, without paging to the line.
+    void showStopped();
 
     void setMode(Mode mode);
     Mode mode() const { return mode_; }

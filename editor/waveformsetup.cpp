@@ -117,7 +117,7 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
         lane_->setPlaying(player && player->state() == PlayState::Running);
         lane_->setPosition(seconds);
     });
-    connect(&playback_, &PlaybackController::stopped, lane_, &WaveformLane::followCursor);
+    connect(&playback_, &PlaybackController::stopped, lane_, &WaveformLane::showStopped);
     // Every move of the current cell (keys, clicks, tag keys, undo) ends with the cursor frame
     // placed on it; the lane looks again then.
     window_.canvas()->cursorFrame()->installEventFilter(this);

@@ -149,9 +149,12 @@ private slots:
         check("undo");
         e.window->action("mnuPlayBack")->trigger();
         QTest::qWait(300);
+        QTRY_VERIFY(e.lane().position() > 3.2);
         e.window->action("mnuStop")->trigger();
         QCOMPARE(e.doc.state.CursorIndex, 1);
         check("stop");
+        // The playback line goes back to the start with the time display.
+        QCOMPARE(e.lane().position(), 0.0);
     }
 
     void wheelZoomsWithinLimitsAndScrollsInTime() {
