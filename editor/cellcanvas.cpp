@@ -97,10 +97,15 @@ QRect CellCanvas::rubyRect(const Ruby& ruby) const {
     if (base.isNull() || doc_.RubyRoom() <= 0)
         return QRect();
     const QFontMetrics fm(rubyFont());
-    const int width = fm.horizontalAdvance(ruby.reading()) + 4;
-    const int left = std::min(base.left(), base.center().x() - width / 2);
-    return QRect(left, base.top() - doc_.RubyRoom(), std::max(width, base.width()),
-                 doc_.RubyRoom());
+    const int reading = fm.horizontalAdvance(ruby.reading()) + 4;
+    const int width = std::max(reading, base.width());
+    int left = std::min(base.left(), base.center().x() - reading / 2);
+    // A reading wider than its base at either end of a row moves in rather than off the
+    // canvas (うけたまわ over 承 at a line start).
+    if (left + width > this->width())
+        left = this->width() - width;
+    left = std::max(left, 0);
+    return QRect(left, base.top() - doc_.RubyRoom(), width, doc_.RubyRoom());
 }
 
 void CellCanvas::rubiesChanged(int first, int last) {

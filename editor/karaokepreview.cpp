@@ -129,9 +129,16 @@ QRect KaraokePreview::readingBand(const Ruby& ruby) const {
     // The readings stand in the room the rows keep above them, else in the spacing between rows.
     const int room = parts_.doc.RubyRoom();
     const int height = room > 0 ? room : std::max(8, canvas->metrics().cellHeight() * 2 / 5);
-    // Room for a reading twice as wide as its base on either side.
-    return QRect(base.left() - base.width() / 2 - height, base.top() - height,
-                 base.width() * 2 + 2 * height, height);
+    // Room for a reading twice as wide as its base on either side; at an end of a row the
+    // reading moves in (see paintOver), and the band with it.
+    QRect band(base.left() - base.width() / 2 - height, base.top() - height,
+               base.width() * 2 + 2 * height, height);
+    const int width = canvas->width();
+    if (band.left() < 0)
+        band = band.united(band.translated(-band.left(), 0));
+    if (band.right() >= width && width > band.width())
+        band = band.united(band.translated(width - 1 - band.right(), 0));
+    return band;
 }
 
 void KaraokePreview::updateReading(int cell) {
@@ -164,14 +171,21 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
         const QColor unsung = textColor(ruby.firstCell);
         const std::vector<std::pair<double, double>> at = ReadingLayout(fm, texts, base.width());
         const double baseline = band.bottom() + 1 - fm.descent();
+        // A reading wider than its base at either end of a row moves in rather than off the
+        // canvas, as in the standard view.
+        double left = base.left();
+        if (!at.empty()) {
+            if (left + at.back().second > canvas->width())
+                left = canvas->width() - at.back().second;
+            left = std::max(left, -at.front().first);
+        }
         for (std::size_t k = 0; k < morae.size(); ++k) {
             double wipe = 0.0;
             if (shade == PreviewShade::Active)
                 wipe = 1.0;
             else if (shade == PreviewShade::ActiveLine && morae[k].begin >= 0)
                 wipe = WipeFraction(shownMs_, morae[k].begin, morae[k].end);
-            PaintWipedText(p, font, base.left() + at[k].first, baseline, texts[k], wipe, unsung,
-                           sung);
+            PaintWipedText(p, font, left + at[k].first, baseline, texts[k], wipe, unsung, sung);
         }
     }
 }

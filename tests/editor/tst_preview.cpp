@@ -285,6 +285,30 @@ private slots:
         QVERIFY(bright(image, right) > halfway);
     }
 
+    // As in the standard view, a reading wider than its base at the start of a row is drawn
+    // whole: it paints as much there as further along a row.
+    void aWideReadingAtARowStartIsDrawnWhole() {
+        Editor e;
+        e.load(QStringLiteral("承る\nああ承る\n\n@Ruby1=承,うけたまわ\n"));
+        QCOMPARE(e.doc.rubies.size(), 2u);
+        e.views->selectView(ViewMode::Preview);
+        const QImage shot = e.canvas()->grab().toImage();
+        const QColor back = BgrToColor(e.settings.PreviewBackColor);
+        auto inkAbove = [&](int cell) {
+            const int top = e.doc.obj[std::size_t(cell)].Top;
+            int n = 0;
+            for (int y = top - e.doc.RubyRoom(); y < top; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += shot.pixelColor(x, y) != back;
+            return n;
+        };
+        const int atStart = inkAbove(e.doc.rubies[0].firstCell);
+        const int further = inkAbove(e.doc.rubies[1].firstCell);
+        QVERIFY(further > 0);
+        QVERIFY2(atStart >= further * 98 / 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(atStart).arg(further)));
+    }
+
     void keysChangeNothing() {
         Editor e;
         e.load(kExample);

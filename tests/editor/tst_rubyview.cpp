@@ -147,6 +147,36 @@ private slots:
         QCOMPARE(e.doc.state.CursorIndex, 1);
     }
 
+    // A reading wider than its base stands wholly on the canvas at the start of a row, as it
+    // does further along one: the same reading paints as much at both places.
+    void aWideReadingAtARowStartStaysOnTheCanvas() {
+        test::EditorFixture e;
+        e.load(QStringLiteral("承る\nああ承る\n\n@Ruby1=承,うけたまわ\n"));
+        QCOMPARE(e.doc.rubies.size(), 2u);
+        e.views->goToCellAndPlace(2); // る: no mora frame over either reading
+        CellCanvas* canvas = e.window->canvas();
+        for (const Ruby& r : e.doc.rubies) {
+            const QRect band = canvas->rubyRect(r);
+            QVERIFY2(band.left() >= 0 && band.right() < canvas->width(),
+                     qPrintable(QStringLiteral("%1..%2").arg(band.left()).arg(band.right())));
+        }
+        const QImage shot = canvas->grab().toImage();
+        const QRgb back = shot.pixel(shot.width() - 1, 0);
+        auto inkAbove = [&](int cell) {
+            const int top = e.doc.obj[std::size_t(cell)].Top;
+            int n = 0;
+            for (int y = top - e.doc.RubyRoom(); y < top; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += shot.pixel(x, y) != back;
+            return n;
+        };
+        const int atStart = inkAbove(e.doc.rubies[0].firstCell);
+        const int further = inkAbove(e.doc.rubies[1].firstCell);
+        QVERIFY(further > 0);
+        QVERIFY2(atStart >= further * 98 / 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(atStart).arg(further)));
+    }
+
     void openingNamesUnreadRubyLines() {
         test::EditorFixture e;
         const QString path = e.path(QStringLiteral("broken.kra"));
