@@ -1,5 +1,6 @@
 #include "editor/cellcanvas.h"
 
+#include "render/karaokepainter.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 
@@ -92,20 +93,47 @@ QFont CellCanvas::rubyFont() const {
     return f;
 }
 
-QRect CellCanvas::rubyRect(const Ruby& ruby) const {
+QRect CellCanvas::readingBand(const Ruby& ruby, const QFontMetrics& fm) const {
     const QRect base = cellRect(ruby.firstCell).united(cellRect(ruby.lastCell));
-    if (base.isNull() || doc_.RubyRoom() <= 0)
+    if (base.isNull())
+        return QRect();
+    const int reading = fm.horizontalAdvance(ruby.reading()) + 4;
+    const int left = std::min(base.left(), base.center().x() - reading / 2);
+    return QRect(left, base.top() - doc_.RubyRoom(), std::max(reading, base.width()),
+                 doc_.RubyRoom());
+}
+
+QRect CellCanvas::rubyRect(const Ruby& ruby) const {
+    if (doc_.RubyRoom() <= 0)
         return QRect();
     const QFontMetrics fm(rubyFont());
-    const int reading = fm.horizontalAdvance(ruby.reading()) + 4;
-    const int width = std::max(reading, base.width());
-    int left = std::min(base.left(), base.center().x() - reading / 2);
-    // A reading wider than its base at either end of a row moves in rather than off the
-    // canvas (うけたまわ over 承 at a line start).
-    if (left + width > this->width())
-        left = this->width() - width;
-    left = std::max(left, 0);
-    return QRect(left, base.top() - doc_.RubyRoom(), width, doc_.RubyRoom());
+    QRect band = readingBand(ruby, fm);
+    if (band.isNull())
+        return band;
+    // The readings of the row move apart where wide ones would run into each other, and in at
+    // either end of the row (うけたまわ over 承 at a line start).
+    const std::vector<Ruby>& rubies = doc_.rubies;
+    std::size_t first = std::size_t(&ruby - rubies.data());
+    if (first >= rubies.size()) {
+        band.moveLeft(std::max(0, std::min(band.left(), width() - band.width())));
+        return band;
+    }
+    const std::size_t index = first;
+    std::size_t last = index;
+    const auto sameRow = [&](std::size_t k) { return cellRect(rubies[k].firstCell).top() ==
+                                                     cellRect(ruby.firstCell).top(); };
+    while (first > 0 && sameRow(first - 1))
+        --first;
+    while (last + 1 < rubies.size() && sameRow(last + 1))
+        ++last;
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t k = first; k <= last; ++k) {
+        const QRect b = k == index ? band : readingBand(rubies[k], fm);
+        spans.emplace_back(b.left(), b.left() + b.width());
+    }
+    const std::vector<double> lefts = SeparateSpans(spans, 0, width());
+    band.moveLeft(int(lefts[index - first]));
+    return band;
 }
 
 void CellCanvas::rubiesChanged(int first, int last) {

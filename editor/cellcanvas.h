@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace utamark {
@@ -97,6 +98,8 @@ protected:
 private:
     QFont rubyFont() const;
     void paintRuby(QPainter& p, const Ruby& ruby, const QFont& font);
+    // A reading's band where it would stand alone: centred over its base.
+    QRect readingBand(const Ruby& ruby, const QFontMetrics& fm) const;
 
     const LyricsDocument& doc_;
     const FontCellMetrics& metrics_;

@@ -125,20 +125,12 @@ QColor KaraokePreview::textColor(int index) const {
 
 QRect KaraokePreview::readingBand(const Ruby& ruby) const {
     const CellCanvas* canvas = parts_.window.canvas();
-    const QRect base = canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
+    const QRect base = canvas->cellRect(ruby.firstCell);
     // The readings stand in the room the rows keep above them, else in the spacing between rows.
     const int room = parts_.doc.RubyRoom();
     const int height = room > 0 ? room : std::max(8, canvas->metrics().cellHeight() * 2 / 5);
-    // Room for a reading twice as wide as its base on either side; at an end of a row the
-    // reading moves in (see paintOver), and the band with it.
-    QRect band(base.left() - base.width() / 2 - height, base.top() - height,
-               base.width() * 2 + 2 * height, height);
-    const int width = canvas->width();
-    if (band.left() < 0)
-        band = band.united(band.translated(-band.left(), 0));
-    if (band.right() >= width && width > band.width())
-        band = band.united(band.translated(width - 1 - band.right(), 0));
-    return band;
+    // Across the row: its readings move apart and in at its ends (see paintOver).
+    return QRect(0, base.top() - height, canvas->width(), height);
 }
 
 void KaraokePreview::updateReading(int cell) {
@@ -156,36 +148,63 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
     font.setPixelSize(std::max(6, canvas->metrics().cellHeight() * 2 / 5 - 2));
     const QFontMetricsF fm(font);
     const QColor sung = BgrToColor(s.ActiveColor);
-    for (const Ruby& ruby : doc.rubies) {
-        const QRect band = readingBand(ruby);
+    const std::vector<Ruby>& rubies = doc.rubies;
+    struct Laid {
+        std::vector<KaraokeMora> morae;
+        std::vector<QString> texts;
+        std::vector<std::pair<double, double>> at; // from the base's left edge
+        double left = 0;                           // the base's left edge
+    };
+    std::vector<Laid> row;
+    std::vector<std::pair<double, double>> spans;
+    for (std::size_t first = 0, next = 0; first < rubies.size(); first = next) {
+        // The readings of one row are laid out together: wide ones move apart rather than run
+        // into each other, and in at the row's ends rather than off the canvas, as in the
+        // standard view.
+        const int top = canvas->cellRect(rubies[first].firstCell).top();
+        next = first + 1;
+        while (next < rubies.size() && canvas->cellRect(rubies[next].firstCell).top() == top)
+            ++next;
+        const QRect band = readingBand(rubies[first]);
         if (!band.intersects(area))
             continue;
-        const QRect base =
-            canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
-        const std::vector<KaraokeMora> morae = RubyMorae(doc, ruby);
-        std::vector<QString> texts;
-        for (const KaraokeMora& m : morae)
-            texts.push_back(m.text);
-        // Sung with its base's last cell; on a line not being sung, not at all.
-        const PreviewShade shade = display_.shade(ruby.lastCell);
-        const QColor unsung = textColor(ruby.firstCell);
-        const std::vector<std::pair<double, double>> at = ReadingLayout(fm, texts, base.width());
-        const double baseline = band.bottom() + 1 - fm.descent();
-        // A reading wider than its base at either end of a row moves in rather than off the
-        // canvas, as in the standard view.
-        double left = base.left();
-        if (!at.empty()) {
-            if (left + at.back().second > canvas->width())
-                left = canvas->width() - at.back().second;
-            left = std::max(left, -at.front().first);
+        row.clear();
+        spans.clear();
+        for (std::size_t r = first; r < next; ++r) {
+            const Ruby& ruby = rubies[r];
+            const QRect base =
+                canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
+            Laid laid;
+            laid.morae = RubyMorae(doc, ruby);
+            for (const KaraokeMora& m : laid.morae)
+                laid.texts.push_back(m.text);
+            laid.at = ReadingLayout(fm, laid.texts, base.width());
+            laid.left = base.left();
+            // With a quarter of a reading character to spare before the next reading.
+            spans.emplace_back(laid.at.empty() ? laid.left : laid.left + laid.at.front().first,
+                               laid.at.empty() ? laid.left
+                                               : laid.left + laid.at.back().second +
+                                                     fm.height() / 4);
+            row.push_back(std::move(laid));
         }
-        for (std::size_t k = 0; k < morae.size(); ++k) {
-            double wipe = 0.0;
-            if (shade == PreviewShade::Active)
-                wipe = 1.0;
-            else if (shade == PreviewShade::ActiveLine && morae[k].begin >= 0)
-                wipe = WipeFraction(shownMs_, morae[k].begin, morae[k].end);
-            PaintWipedText(p, font, left + at[k].first, baseline, texts[k], wipe, unsung, sung);
+        const std::vector<double> starts = SeparateSpans(spans, 0, canvas->width());
+        const double baseline = band.bottom() + 1 - fm.descent();
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const Ruby& ruby = rubies[first + i];
+            const Laid& laid = row[i];
+            // Sung with its base's last cell; on a line not being sung, not at all.
+            const PreviewShade shade = display_.shade(ruby.lastCell);
+            const QColor unsung = textColor(ruby.firstCell);
+            const double left = laid.left + starts[i] - spans[i].first;
+            for (std::size_t k = 0; k < laid.morae.size(); ++k) {
+                double wipe = 0.0;
+                if (shade == PreviewShade::Active)
+                    wipe = 1.0;
+                else if (shade == PreviewShade::ActiveLine && laid.morae[k].begin >= 0)
+                    wipe = WipeFraction(shownMs_, laid.morae[k].begin, laid.morae[k].end);
+                PaintWipedText(p, font, left + laid.at[k].first, baseline, laid.texts[k], wipe,
+                               unsung, sung);
+            }
         }
     }
 }

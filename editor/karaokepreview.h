@@ -82,7 +82,7 @@ private:
     bool hidden(int index) const override { return display_.hidden(index); }
     QColor textColor(int index) const override;
     void paintOver(QPainter& p, const QRect& area) const override;
-    // The band above a base where its reading is drawn (the morae may reach past the base).
+    // The band above the row of a base where the row's readings are drawn, across the row.
     QRect readingBand(const Ruby& ruby) const;
     void updateReading(int cell);
     void onPosition(double seconds);

@@ -32,6 +32,25 @@ std::vector<std::pair<double, double>> ReadingLayout(const QFontMetricsF& readin
     return out;
 }
 
+std::vector<double> SeparateSpans(const std::vector<std::pair<double, double>>& spans, double minX,
+                                  double maxX) {
+    const std::size_t n = spans.size();
+    std::vector<double> left(n);
+    double edge = minX;
+    for (std::size_t i = 0; i < n; ++i) {
+        left[i] = std::max(spans[i].first, edge);
+        edge = left[i] + (spans[i].second - spans[i].first);
+    }
+    edge = maxX;
+    for (std::size_t i = n; i-- > 0;) {
+        left[i] = std::min(left[i], edge - (spans[i].second - spans[i].first));
+        edge = left[i];
+    }
+    for (double& l : left)
+        l = std::max(l, minX);
+    return left;
+}
+
 void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline,
                     const QString& text, double fraction, const QColor& unsung,
                     const QColor& sung) {
@@ -112,6 +131,8 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
     std::vector<std::pair<double, double>> pieces;
     std::vector<std::vector<std::pair<double, double>>> morae;
     double x = 0, left = 0, right = 0;
+    std::vector<std::pair<double, double>> readings; // each reading's extent, and its piece
+    std::vector<std::size_t> readingPiece;
     for (const KaraokePiece& piece : line.pieces) {
         const double w = bm.horizontalAdvance(piece.text);
         pieces.emplace_back(x, x + w);
@@ -122,12 +143,27 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
         for (auto& [a0, a1] : ms) {
             a0 += x;
             a1 += x;
-            left = std::min(left, a0);
-            right = std::max(right, a1);
+        }
+        if (!ms.empty()) {
+            // With a quarter of a reading character to spare before the next reading.
+            readings.emplace_back(ms.front().first, ms.back().second + rm.height() / 4);
+            readingPiece.push_back(morae.size());
         }
         morae.push_back(std::move(ms));
         x += w;
     }
+    // Readings wider than their bases move apart rather than run into each other.
+    const std::vector<double> starts = SeparateSpans(readings, -1e9, 1e9);
+    for (std::size_t r = 0; r < readings.size(); ++r)
+        for (auto& [a0, a1] : morae[readingPiece[r]]) {
+            a0 += starts[r] - readings[r].first;
+            a1 += starts[r] - readings[r].first;
+        }
+    for (const auto& ms : morae)
+        for (const auto& [a0, a1] : ms) {
+            left = std::min(left, a0);
+            right = std::max(right, a1);
+        }
     right = std::max(right, x);
     const double pad = outlinePx_ + 1;
     const double shift = pad - left; // text x 0 in the image

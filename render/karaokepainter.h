@@ -33,6 +33,13 @@ std::vector<std::pair<double, double>> ReadingLayout(const QFontMetricsF& readin
                                                      const std::vector<QString>& morae,
                                                      double baseWidth);
 
+// Where runs that stand in this order along a row begin once moved apart (readings over
+// neighbouring bases): each moves from its natural span (left, right) as little as it takes to
+// start where the one before ends and to stay within [minX, maxX]. A row too narrow for them
+// all starts them at minX and leaves the last ones overlapping.
+std::vector<double> SeparateSpans(const std::vector<std::pair<double, double>>& spans, double minX,
+                                  double maxX);
+
 // Draws `text` with its left edge at x = `left` and its baseline at `baseline`: the part left of
 // `left + fraction * width` in `sung`, the rest in `unsung` (a transparent colour leaves it out).
 void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline,

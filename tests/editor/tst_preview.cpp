@@ -285,12 +285,14 @@ private slots:
         QVERIFY(bright(image, right) > halfway);
     }
 
-    // As in the standard view, a reading wider than its base at the start of a row is drawn
-    // whole: it paints as much there as further along a row.
-    void aWideReadingAtARowStartIsDrawnWhole() {
+    // As in the standard view, readings wider than their bases are drawn whole at the start of
+    // a row and side by side over neighbouring bases: each row paints as much as the same
+    // readings further along a row, or over bases apart.
+    void wideReadingsAreDrawnWholeAndApart() {
         Editor e;
-        e.load(QStringLiteral("承る\nああ承る\n\n@Ruby1=承,うけたまわ\n"));
-        QCOMPARE(e.doc.rubies.size(), 2u);
+        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n\n"
+                              "@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        QCOMPARE(e.doc.rubies.size(), 6u);
         e.views->selectView(ViewMode::Preview);
         const QImage shot = e.canvas()->grab().toImage();
         const QColor back = BgrToColor(e.settings.PreviewBackColor);
@@ -302,11 +304,13 @@ private slots:
                     n += shot.pixelColor(x, y) != back;
             return n;
         };
-        const int atStart = inkAbove(e.doc.rubies[0].firstCell);
-        const int further = inkAbove(e.doc.rubies[1].firstCell);
-        QVERIFY(further > 0);
-        QVERIFY2(atStart >= further * 98 / 100,
-                 qPrintable(QStringLiteral("%1 against %2").arg(atStart).arg(further)));
+        for (const auto& [near, apart] : {std::pair{0, 1}, std::pair{2, 4}}) {
+            const int together = inkAbove(e.doc.rubies[std::size_t(near)].firstCell);
+            const int alone = inkAbove(e.doc.rubies[std::size_t(apart)].firstCell);
+            QVERIFY(alone > 0);
+            QVERIFY2(together >= alone * 98 / 100,
+                     qPrintable(QStringLiteral("%1 against %2").arg(together).arg(alone)));
+        }
     }
 
     void keysChangeNothing() {

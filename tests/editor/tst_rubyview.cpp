@@ -147,19 +147,25 @@ private slots:
         QCOMPARE(e.doc.state.CursorIndex, 1);
     }
 
-    // A reading wider than its base stands wholly on the canvas at the start of a row, as it
-    // does further along one: the same reading paints as much at both places.
-    void aWideReadingAtARowStartStaysOnTheCanvas() {
+    // Readings wider than their bases stand wholly on the canvas at the start of a row, and
+    // side by side where their bases are neighbours: the same reading paints as much there as
+    // further along a row.
+    void wideReadingsStayOnTheCanvasAndApart() {
         test::EditorFixture e;
-        e.load(QStringLiteral("承る\nああ承る\n\n@Ruby1=承,うけたまわ\n"));
-        QCOMPARE(e.doc.rubies.size(), 2u);
-        e.views->goToCellAndPlace(2); // る: no mora frame over either reading
+        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n\n"
+                              "@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        QCOMPARE(e.doc.rubies.size(), 6u);
+        e.views->goToCellAndPlace(2); // る: no mora frame over any reading
         CellCanvas* canvas = e.window->canvas();
         for (const Ruby& r : e.doc.rubies) {
             const QRect band = canvas->rubyRect(r);
             QVERIFY2(band.left() >= 0 && band.right() < canvas->width(),
                      qPrintable(QStringLiteral("%1..%2").arg(band.left()).arg(band.right())));
         }
+        const QRect will = canvas->rubyRect(e.doc.rubies[2]);
+        const QRect half = canvas->rubyRect(e.doc.rubies[3]);
+        QVERIFY2(will.right() < half.left(),
+                 qPrintable(QStringLiteral("%1 / %2").arg(will.right()).arg(half.left())));
         const QImage shot = canvas->grab().toImage();
         const QRgb back = shot.pixel(shot.width() - 1, 0);
         auto inkAbove = [&](int cell) {
@@ -170,11 +176,14 @@ private slots:
                     n += shot.pixel(x, y) != back;
             return n;
         };
-        const int atStart = inkAbove(e.doc.rubies[0].firstCell);
-        const int further = inkAbove(e.doc.rubies[1].firstCell);
-        QVERIFY(further > 0);
-        QVERIFY2(atStart >= further * 98 / 100,
-                 qPrintable(QStringLiteral("%1 against %2").arg(atStart).arg(further)));
+        // Each row against its row with the bases apart, or further along.
+        for (const auto& [near, apart] : {std::pair{0, 1}, std::pair{2, 4}}) {
+            const int together = inkAbove(e.doc.rubies[std::size_t(near)].firstCell);
+            const int alone = inkAbove(e.doc.rubies[std::size_t(apart)].firstCell);
+            QVERIFY(alone > 0);
+            QVERIFY2(together >= alone * 98 / 100,
+                     qPrintable(QStringLiteral("%1 against %2").arg(together).arg(alone)));
+        }
     }
 
     void openingNamesUnreadRubyLines() {

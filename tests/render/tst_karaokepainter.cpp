@@ -88,6 +88,38 @@ private slots:
         QVERIFY(sungColumns(2000, false) > sungColumns(1600, false));
     }
 
+    void spansMoveApartAsLittleAsTheyMust_data() {
+        QTest::addColumn<QList<double>>("spans"); // left, right, left, right, ...
+        QTest::addColumn<double>("minX");
+        QTest::addColumn<double>("maxX");
+        QTest::addColumn<QList<double>>("lefts");
+        QTest::newRow("apart already") << QList<double>{0, 10, 20, 30} << 0.0 << 100.0
+                                       << QList<double>{0, 20};
+        QTest::newRow("touching stays") << QList<double>{0, 10, 10, 20} << 0.0 << 100.0
+                                        << QList<double>{0, 10};
+        QTest::newRow("overlap pushes the later on") << QList<double>{0, 30, 20, 30, 25, 40}
+                                                     << 0.0 << 100.0
+                                                     << QList<double>{0, 30, 40};
+        QTest::newRow("in from the start") << QList<double>{-8, 20} << 0.0 << 100.0
+                                           << QList<double>{0};
+        QTest::newRow("back from the end") << QList<double>{60, 90, 85, 110} << 0.0 << 100.0
+                                           << QList<double>{45, 75};
+        QTest::newRow("too narrow: from the start, overlapping at the end")
+            << QList<double>{0, 60, 10, 70} << 0.0 << 100.0 << QList<double>{0, 40};
+    }
+
+    void spansMoveApartAsLittleAsTheyMust() {
+        QFETCH(QList<double>, spans);
+        QFETCH(double, minX);
+        QFETCH(double, maxX);
+        QFETCH(QList<double>, lefts);
+        std::vector<std::pair<double, double>> in;
+        for (qsizetype i = 0; i + 1 < spans.size(); i += 2)
+            in.emplace_back(spans[i], spans[i + 1]);
+        const std::vector<double> out = SeparateSpans(in, minX, maxX);
+        QCOMPARE(QList<double>(out.begin(), out.end()), lefts);
+    }
+
     // The video converts only the rows the painter says it drew on: nothing may fall outside.
     void everyPixelDrawnIsInTheBoxPaintReturns() {
         KaraokeLine ruby = Line(QStringLiteral("明日"), 5000);
