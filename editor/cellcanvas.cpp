@@ -111,11 +111,17 @@ QRect CellCanvas::rubyRect(const Ruby& ruby) const {
     if (band.isNull())
         return band;
     // The readings of the row move apart where wide ones would run into each other, and in at
-    // either end of the row (うけたまわ over 承 at a line start).
+    // either end of the row (うけたまわ over 承 at a line start). A row that runs on past the
+    // canvas keeps its readings over their bases, out of sight with them.
+    const auto rightEdge = [&](const Ruby& last) {
+        return cellRect(last.lastCell).right() < width() ? double(width()) : 1e9;
+    };
     const std::vector<Ruby>& rubies = doc_.rubies;
     std::size_t first = std::size_t(&ruby - rubies.data());
     if (first >= rubies.size()) {
-        band.moveLeft(std::max(0, std::min(band.left(), width() - band.width())));
+        const double left = SeparateSpans({{band.left(), band.left() + band.width()}}, 0,
+                                          rightEdge(ruby))[0];
+        band.moveLeft(int(left));
         return band;
     }
     const std::size_t index = first;
@@ -131,7 +137,7 @@ QRect CellCanvas::rubyRect(const Ruby& ruby) const {
         const QRect b = k == index ? band : readingBand(rubies[k], fm);
         spans.emplace_back(b.left(), b.left() + b.width());
     }
-    const std::vector<double> lefts = SeparateSpans(spans, 0, width());
+    const std::vector<double> lefts = SeparateSpans(spans, 0, rightEdge(rubies[last]));
     band.moveLeft(int(lefts[index - first]));
     return band;
 }

@@ -187,7 +187,11 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
                                                      fm.height() / 4);
             row.push_back(std::move(laid));
         }
-        const std::vector<double> starts = SeparateSpans(spans, 0, canvas->width());
+        // A row that runs on past the canvas keeps its readings over their bases.
+        const bool rowEndShows = canvas->cellRect(rubies[next - 1].lastCell).right() <
+                                 canvas->width();
+        const std::vector<double> starts =
+            SeparateSpans(spans, 0, rowEndShows ? double(canvas->width()) : 1e9);
         const double baseline = band.bottom() + 1 - fm.descent();
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Ruby& ruby = rubies[first + i];

@@ -290,9 +290,9 @@ private slots:
     // readings further along a row, or over bases apart.
     void wideReadingsAreDrawnWholeAndApart() {
         Editor e;
-        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n\n"
-                              "@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
-        QCOMPARE(e.doc.rubies.size(), 6u);
+        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n") + QString(60, u'あ') +
+               QStringLiteral("承\n\n@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        QCOMPARE(e.doc.rubies.size(), 7u);
         e.views->selectView(ViewMode::Preview);
         const QImage shot = e.canvas()->grab().toImage();
         const QColor back = BgrToColor(e.settings.PreviewBackColor);
@@ -311,6 +311,9 @@ private slots:
             QVERIFY2(together >= alone * 98 / 100,
                      qPrintable(QStringLiteral("%1 against %2").arg(together).arg(alone)));
         }
+        // On a row that runs on past the canvas, a reading stays over its base, out of sight.
+        QVERIFY(e.canvas()->cellRect(e.doc.rubies[6].firstCell).left() >= e.canvas()->width());
+        QCOMPARE(inkAbove(e.doc.rubies[6].firstCell), 0);
     }
 
     void keysChangeNothing() {

@@ -152,16 +152,20 @@ private slots:
     // further along a row.
     void wideReadingsStayOnTheCanvasAndApart() {
         test::EditorFixture e;
-        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n\n"
-                              "@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
-        QCOMPARE(e.doc.rubies.size(), 6u);
+        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n") + QString(60, u'あ') +
+               QStringLiteral("承\n\n@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        QCOMPARE(e.doc.rubies.size(), 7u);
         e.views->goToCellAndPlace(2); // る: no mora frame over any reading
         CellCanvas* canvas = e.window->canvas();
-        for (const Ruby& r : e.doc.rubies) {
-            const QRect band = canvas->rubyRect(r);
+        for (std::size_t k = 0; k < 6; ++k) {
+            const QRect band = canvas->rubyRect(e.doc.rubies[k]);
             QVERIFY2(band.left() >= 0 && band.right() < canvas->width(),
                      qPrintable(QStringLiteral("%1..%2").arg(band.left()).arg(band.right())));
         }
+        // On a row that runs on past the canvas, a reading stays over its base, out of sight.
+        const QRect pastEnd = canvas->cellRect(e.doc.rubies[6].firstCell);
+        QVERIFY(pastEnd.left() >= canvas->width());
+        QVERIFY(canvas->rubyRect(e.doc.rubies[6]).right() >= pastEnd.left());
         const QRect will = canvas->rubyRect(e.doc.rubies[2]);
         const QRect half = canvas->rubyRect(e.doc.rubies[3]);
         QVERIFY2(will.right() < half.left(),
