@@ -103,6 +103,22 @@ QRect CellCanvas::readingBand(const Ruby& ruby, const QFontMetrics& fm) const {
                  doc_.RubyRoom());
 }
 
+std::pair<std::size_t, std::size_t> CellCanvas::rubyRowAt(std::size_t index) const {
+    const std::vector<Ruby>& rubies = doc_.rubies;
+    const int top = cellRect(rubies[index].firstCell).top();
+    const auto sameRow = [&](std::size_t k) { return cellRect(rubies[k].firstCell).top() == top; };
+    std::size_t first = index, last = index;
+    while (first > 0 && sameRow(first - 1))
+        --first;
+    while (last + 1 < rubies.size() && sameRow(last + 1))
+        ++last;
+    return {first, last};
+}
+
+double CellCanvas::readingsRightEdge(const Ruby& lastOnRow) const {
+    return cellRect(lastOnRow.lastCell).right() < width() ? double(width()) : 1e9;
+}
+
 QRect CellCanvas::rubyRect(const Ruby& ruby) const {
     if (doc_.RubyRoom() <= 0)
         return QRect();
@@ -111,33 +127,17 @@ QRect CellCanvas::rubyRect(const Ruby& ruby) const {
     if (band.isNull())
         return band;
     // The readings of the row move apart where wide ones would run into each other, and in at
-    // either end of the row (うけたまわ over 承 at a line start). A row that runs on past the
-    // canvas keeps its readings over their bases, out of sight with them.
-    const auto rightEdge = [&](const Ruby& last) {
-        return cellRect(last.lastCell).right() < width() ? double(width()) : 1e9;
-    };
+    // either end of the row (うけたまわ over 承 at a line start).
     const std::vector<Ruby>& rubies = doc_.rubies;
-    std::size_t first = std::size_t(&ruby - rubies.data());
-    if (first >= rubies.size()) {
-        const double left = SeparateSpans({{band.left(), band.left() + band.width()}}, 0,
-                                          rightEdge(ruby))[0];
-        band.moveLeft(int(left));
-        return band;
-    }
-    const std::size_t index = first;
-    std::size_t last = index;
-    const auto sameRow = [&](std::size_t k) { return cellRect(rubies[k].firstCell).top() ==
-                                                     cellRect(ruby.firstCell).top(); };
-    while (first > 0 && sameRow(first - 1))
-        --first;
-    while (last + 1 < rubies.size() && sameRow(last + 1))
-        ++last;
+    const std::size_t index = std::size_t(&ruby - rubies.data());
+    Q_ASSERT(index < rubies.size());
+    const auto [first, last] = rubyRowAt(index);
     std::vector<std::pair<double, double>> spans;
     for (std::size_t k = first; k <= last; ++k) {
         const QRect b = k == index ? band : readingBand(rubies[k], fm);
         spans.emplace_back(b.left(), b.left() + b.width());
     }
-    const std::vector<double> lefts = SeparateSpans(spans, 0, rightEdge(rubies[last]));
+    const std::vector<double> lefts = SeparateSpans(spans, 0, readingsRightEdge(rubies[last]));
     band.moveLeft(int(lefts[index - first]));
     return band;
 }

@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 class QFontMetrics;
@@ -74,6 +75,12 @@ public:
     void PlaceCursor();
     // The band above a base in which its reading is drawn (it may reach past the base).
     QRect rubyRect(const Ruby& ruby) const;
+    // The rubies whose bases start on the row of doc.rubies[index]: [first, last].
+    std::pair<std::size_t, std::size_t> rubyRowAt(std::size_t index) const;
+    // How far right the readings of a row may stand, given the row's last ruby: the canvas's
+    // edge when the row ends on it; a row that runs on past the canvas keeps its readings over
+    // their bases, out of sight with them.
+    double readingsRightEdge(const Ruby& lastOnRow) const;
     // The rubies over cells first..last changed: repaints their bands and cells.
     void rubiesChanged(int first, int last);
 

@@ -161,10 +161,7 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
         // The readings of one row are laid out together: wide ones move apart rather than run
         // into each other, and in at the row's ends rather than off the canvas, as in the
         // standard view.
-        const int top = canvas->cellRect(rubies[first].firstCell).top();
-        next = first + 1;
-        while (next < rubies.size() && canvas->cellRect(rubies[next].firstCell).top() == top)
-            ++next;
+        next = canvas->rubyRowAt(first).second + 1;
         const QRect band = readingBand(rubies[first]);
         if (!band.intersects(area))
             continue;
@@ -181,17 +178,13 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
             laid.at = ReadingLayout(fm, laid.texts, base.width());
             laid.left = base.left();
             // With a quarter of a reading character to spare before the next reading.
-            spans.emplace_back(laid.at.empty() ? laid.left : laid.left + laid.at.front().first,
-                               laid.at.empty() ? laid.left
-                                               : laid.left + laid.at.back().second +
-                                                     fm.height() / 4);
+            const double from = laid.at.empty() ? 0.0 : laid.at.front().first;
+            const double to = laid.at.empty() ? 0.0 : laid.at.back().second + fm.height() / 4;
+            spans.emplace_back(laid.left + from, laid.left + to);
             row.push_back(std::move(laid));
         }
-        // A row that runs on past the canvas keeps its readings over their bases.
-        const bool rowEndShows = canvas->cellRect(rubies[next - 1].lastCell).right() <
-                                 canvas->width();
         const std::vector<double> starts =
-            SeparateSpans(spans, 0, rowEndShows ? double(canvas->width()) : 1e9);
+            SeparateSpans(spans, 0, canvas->readingsRightEdge(rubies[next - 1]));
         const double baseline = band.bottom() + 1 - fm.descent();
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Ruby& ruby = rubies[first + i];

@@ -2,6 +2,7 @@
 // entering and leaving it, its look, what drives it and what restarts it.
 
 #include "common/editorfixture.h"
+#include "common/readingrows.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
 #include "editor/karaokepreview.h"
@@ -290,30 +291,15 @@ private slots:
     // readings further along a row, or over bases apart.
     void wideReadingsAreDrawnWholeAndApart() {
         Editor e;
-        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n") + QString(60, u'あ') +
-               QStringLiteral("承\n\n@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        e.load(test::WideReadingsLyrics());
         QCOMPARE(e.doc.rubies.size(), 7u);
         e.views->selectView(ViewMode::Preview);
         const QImage shot = e.canvas()->grab().toImage();
         const QColor back = BgrToColor(e.settings.PreviewBackColor);
-        auto inkAbove = [&](int cell) {
-            const int top = e.doc.obj[std::size_t(cell)].Top;
-            int n = 0;
-            for (int y = top - e.doc.RubyRoom(); y < top; ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    n += shot.pixelColor(x, y) != back;
-            return n;
-        };
-        for (const auto& [near, apart] : {std::pair{0, 1}, std::pair{2, 4}}) {
-            const int together = inkAbove(e.doc.rubies[std::size_t(near)].firstCell);
-            const int alone = inkAbove(e.doc.rubies[std::size_t(apart)].firstCell);
-            QVERIFY(alone > 0);
-            QVERIFY2(together >= alone * 98 / 100,
-                     qPrintable(QStringLiteral("%1 against %2").arg(together).arg(alone)));
-        }
+        test::VerifyWideReadingRowsPaintWhole(shot, e.doc, back);
         // On a row that runs on past the canvas, a reading stays over its base, out of sight.
         QVERIFY(e.canvas()->cellRect(e.doc.rubies[6].firstCell).left() >= e.canvas()->width());
-        QCOMPARE(inkAbove(e.doc.rubies[6].firstCell), 0);
+        QCOMPARE(test::InkAbove(shot, e.doc, e.doc.rubies[6].firstCell, back), 0);
     }
 
     void keysChangeNothing() {

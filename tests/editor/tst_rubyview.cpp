@@ -2,6 +2,7 @@
 // above the rows, tagging by mora from the keyboard, and the message about unread ruby lines.
 
 #include "common/editorfixture.h"
+#include "common/readingrows.h"
 #include "common/testfiles.h"
 #include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
@@ -152,8 +153,7 @@ private slots:
     // further along a row.
     void wideReadingsStayOnTheCanvasAndApart() {
         test::EditorFixture e;
-        e.load(QStringLiteral("承る\nああ承る\n志半ば\nああ志ああ半\n") + QString(60, u'あ') +
-               QStringLiteral("承\n\n@Ruby1=承,うけたまわ\n@Ruby2=志,こころざし\n@Ruby3=半,なか\n"));
+        e.load(test::WideReadingsLyrics());
         QCOMPARE(e.doc.rubies.size(), 7u);
         e.views->goToCellAndPlace(2); // る: no mora frame over any reading
         CellCanvas* canvas = e.window->canvas();
@@ -171,23 +171,7 @@ private slots:
         QVERIFY2(will.right() < half.left(),
                  qPrintable(QStringLiteral("%1 / %2").arg(will.right()).arg(half.left())));
         const QImage shot = canvas->grab().toImage();
-        const QRgb back = shot.pixel(shot.width() - 1, 0);
-        auto inkAbove = [&](int cell) {
-            const int top = e.doc.obj[std::size_t(cell)].Top;
-            int n = 0;
-            for (int y = top - e.doc.RubyRoom(); y < top; ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    n += shot.pixel(x, y) != back;
-            return n;
-        };
-        // Each row against its row with the bases apart, or further along.
-        for (const auto& [near, apart] : {std::pair{0, 1}, std::pair{2, 4}}) {
-            const int together = inkAbove(e.doc.rubies[std::size_t(near)].firstCell);
-            const int alone = inkAbove(e.doc.rubies[std::size_t(apart)].firstCell);
-            QVERIFY(alone > 0);
-            QVERIFY2(together >= alone * 98 / 100,
-                     qPrintable(QStringLiteral("%1 against %2").arg(together).arg(alone)));
-        }
+        test::VerifyWideReadingRowsPaintWhole(shot, e.doc, shot.pixelColor(shot.width() - 1, 0));
     }
 
     void openingNamesUnreadRubyLines() {
