@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
+# Fresh clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$PWD"
 
 # The desktop's own tools judge the menu entry and the file type (the install test checks the
 # installed copies too).

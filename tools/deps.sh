@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache
   qt6-base-dev libgl-dev libmpv-dev libicu-dev libbenchmark-dev
   xvfb xauth fonts-ipafont-gothic fonts-ipafont-mincho ffmpeg
   qt6-translations-l10n openbox x11-utils xdotool
