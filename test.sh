@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/deps.sh
 # Fresh clones in other folders share the compiler cache.
-export CCACHE_BASEDIR="$PWD"
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 # The desktop's own tools judge the menu entry and the file type (the install test checks the
 # installed copies too).
