@@ -101,12 +101,15 @@ private slots:
     // Lines timed out of order (later lines earlier in the song) would otherwise all stand on
     // their rows at once; a row shows one line at a time.
     void aRowShowsOneLineAtATimeWhateverTheOrderOfTimes() {
+        // Long lines and short ones, at times that jump back and forth.
         std::vector<KaraokeLine> lines;
-        for (int i = 0; i < 40; ++i)
-            lines.push_back(Line({100000 - 2000 * i}, 101500 - 2000 * i));
+        for (int i = 0; i < 40; ++i) {
+            const int begin = 1000 + i * 7919 % 50000;
+            lines.push_back(Line({begin}, begin + 500 + i * 104729 % 20000));
+        }
         const KaraokeTimeline t(lines);
         int shown = 0;
-        for (int ms = 0; ms < 110000; ms += 100) {
+        for (int ms = 0; ms < 80000; ms += 100) {
             const KaraokeFrame f = t.frameAt(ms);
             int onRow[2] = {0, 0};
             for (const FrameLine& l : f.lines)
