@@ -5,7 +5,8 @@
 // with the tune examples/make-sample-song.sh synthesises).
 //
 // Counters: seconds (wall clock per render), realtime (song seconds per second of rendering),
-// and for ours the shares of painting the frames and of converting them to YUV.
+// and for ours the shares of painting the frames and of converting them to YUV. Then the peak
+// memory of utamark-cli render over inputs that once took it without bound (BM_RenderPeakMemory).
 
 #include "lyrics/exportformat.h"
 #include "lyrics/karaokeframe.h"

@@ -174,14 +174,16 @@ int KaraokePainter::fitPixels(const QString& text, double& width) const {
 
 int KaraokePainter::firstLineTooLong() const {
     const double avail = frame_.width() - 2 * margin_;
+    const PixelFont full(style_.fontFamily, fontPx_);
     const std::vector<KaraokeLine>& lines = timeline_.lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString text = lines[i].text();
         // A character takes a pixel at least: a longer line cannot fit, and is not measured.
         if (text.size() > frame_.width())
             return int(i);
-        double width = 0;
-        fitPixels(text, width);
+        double width = full.advance(text);
+        if (width > avail)
+            fitPixels(text, width);
         if (width > avail + 0.5)
             return int(i);
     }
