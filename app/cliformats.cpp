@@ -8,6 +8,7 @@
 #include "lyrics/writer.h"
 #include "settings/corevalues.h"
 
+#include <QFile>
 #include <optional>
 
 namespace utamark::cli {
@@ -74,7 +75,12 @@ int formatsCommand(const QStringList& args) {
         LoadedLyrics lyrics;
         if (const int failed = loadLyrics(args[2], lyrics))
             return failed;
-        print(stdout, QString::fromUtf8(DocumentJson(lyrics.doc)));
+        QFile out;
+        out.open(stdout, QIODevice::WriteOnly);
+        if (!WriteDocumentJson(lyrics.doc, out)) {
+            print(stderr, QStringLiteral("json: ") + out.errorString() + u'\n');
+            return 2;
+        }
         return 0;
     }
     if (args.size() < 2 || args[1] != u"export")

@@ -21,7 +21,8 @@ int bad(const QString& message) {
     return 2;
 }
 
-QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
+QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s,
+               const QString& lyricsPath) {
     switch (r.error) {
     case VideoRenderError::None:
         break;
@@ -37,6 +38,8 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
         return s.outputPath + QStringLiteral(": cannot write: ") + r.detail;
     case VideoRenderError::EncodingFailed:
         return s.outputPath + QStringLiteral(": encoding failed: ") + r.detail;
+    case VideoRenderError::LineTooLong:
+        return lyricsPath + QStringLiteral(": ") + LineTooLongText(r.detail.toInt());
     }
     return QString();
 }
@@ -99,7 +102,7 @@ int renderCommand(const QStringList& args) {
         }
     });
     if (!r.ok())
-        return bad(Reason(r, s));
+        return bad(Reason(r, s, args[2]));
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // with decoding the same bytes with iconv.
 
 #include "lyrics/documenteditor.h"
+#include "lyrics/formats/jsondocument.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagkeys.h"
 #include "lyrics/textcodec.h"
@@ -190,6 +191,63 @@ BENCHMARK(BM_ReadLargeFile)
     ->ArgsProduct({{kMaxTextFileSize >> 20}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// A file at the size limit of kanji that all have readings (lines of 20 kanji, ten "@Ruby"
+// lines giving each its reading), opened as the editor opens it; and then written out as
+// `utamark-cli json` writes it (to /dev/null). Seconds and peak memory (MiB, resident) of each.
+// Before the writer streamed: 21 s and 3.3 GB for `utamark-cli json` of such a file.
+void BM_JsonOfLargeFileWithReadings(benchmark::State& state) {
+    const bool json = state.range(0) != 0;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("readings.kra"));
+    {
+        const QString kanji = QStringLiteral("島空夢心星花雨風月海");
+        const QStringList readings = {QStringLiteral("しま"), QStringLiteral("そら"),
+                                      QStringLiteral("ゆめ"), QStringLiteral("こころ"),
+                                      QStringLiteral("ほし"), QStringLiteral("はな"),
+                                      QStringLiteral("あめ"), QStringLiteral("かぜ"),
+                                      QStringLiteral("つき"), QStringLiteral("うみ")};
+        QString rubies = QStringLiteral("\r\n");
+        for (int k = 0; k < kanji.size(); ++k)
+            rubies += QStringLiteral("@Ruby%1=%2,%3\r\n").arg(k + 1).arg(kanji[k]).arg(readings[k]);
+        QString line;
+        for (int k = 0; k < 20; ++k)
+            line += kanji[k % kanji.size()];
+        line += QStringLiteral("\r\n");
+        const QByteArray lineBytes = EncodeText(line, TextEncoding::Cp932).bytes;
+        const QByteArray tail = EncodeText(rubies, TextEncoding::Cp932).bytes;
+        QByteArray bytes;
+        while (bytes.size() + lineBytes.size() + tail.size() <= kMaxTextFileSize)
+            bytes += lineBytes;
+        bytes += tail;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+            state.SkipWithError("cannot write the file");
+            return;
+        }
+    }
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    double peak = 0;
+    std::size_t rubies = 0;
+    for (auto _ : state) {
+        bench::resetPeakMemory();
+        LyricsDocument doc(metrics, CellLayoutFrom(settings));
+        if (LoadLyrics(doc, path).status != FileStatus::Ok)
+            state.SkipWithError("cannot read the file");
+        if (json) {
+            QFile out(QStringLiteral("/dev/null"));
+            if (!out.open(QIODevice::WriteOnly) || !WriteDocumentJson(doc, out))
+                state.SkipWithError("cannot write the JSON");
+        }
+        peak = bench::peakMemoryMiB();
+        rubies = doc.rubies.size();
+    }
+    state.SetLabel(json ? "open and write JSON" : "open");
+    state.counters["rubies"] = double(rubies);
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_JsonOfLargeFileWithReadings)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

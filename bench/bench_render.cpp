@@ -5,7 +5,8 @@
 // with the tune examples/make-sample-song.sh synthesises).
 //
 // Counters: seconds (wall clock per render), realtime (song seconds per second of rendering),
-// and for ours the shares of painting the frames and of converting them to YUV.
+// and for ours the shares of painting the frames and of converting them to YUV. Then the peak
+// memory of utamark-cli render over inputs that once took it without bound (BM_RenderPeakMemory).
 
 #include "lyrics/exportformat.h"
 #include "lyrics/karaokeframe.h"
@@ -16,10 +17,16 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace utamark;
 
@@ -122,6 +129,122 @@ void BM_UtamarkRenders(benchmark::State& state) {
     state.counters["convert_share"] = convert / total;
 }
 
+// Lyrics that once took the renderer's memory without bound, each rendered by utamark-cli over
+// a 10-second song at 1280x720 in a process of its own: the process's peak resident memory
+// (MiB; getrusage of the finished child), its exit code (2: refused with a message) and the
+// seconds it took. Before the bounds: 10.5 GB for 100,000 tags on one line, 10.5 GB for
+// 100,000 short lines, 9.6 GB for untagged readings, 8.3 GB for a 3.8 MB line, 52 GB asked
+// for a 16,000 x 1 background image.
+enum class Hostile { TagsOnOneLine, ShortLines, WideReadings, LongLine, ThinImage };
+
+const char* HostileName(Hostile h) {
+    switch (h) {
+    case Hostile::TagsOnOneLine:
+        return "100,000 tags on one line (1.2 MB)";
+    case Hostile::ShortLines:
+        return "100,000 short lines out of time order";
+    case Hostile::WideReadings:
+        return "250 bases with 8-mora readings, untagged";
+    case Hostile::LongLine:
+        return "one line of 3.8 MB";
+    case Hostile::ThinImage:
+        return "a 16,000 x 1 background image";
+    }
+    return "";
+}
+
+QString Tag(int cs) {
+    return QStringLiteral("[%1:%2:%3]")
+        .arg(cs / 6000, 2, 10, QChar(u'0'))
+        .arg(cs / 100 % 60, 2, 10, QChar(u'0'))
+        .arg(cs % 100, 2, 10, QChar(u'0'));
+}
+
+// The lyrics of a case, as bytes of a UTF-8 file.
+QByteArray HostileLyrics(Hostile h) {
+    QString text;
+    std::uint32_t seed = 1;
+    switch (h) {
+    case Hostile::TagsOnOneLine:
+        for (int i = 0; i < 100000; ++i)
+            text += Tag(100 + i % 900) + u'あ';
+        break;
+    case Hostile::ShortLines:
+        for (int i = 0; i < 100000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += Tag(int(seed >> 8) % 1000) + QStringLiteral("あ\r\n");
+        }
+        break;
+    case Hostile::WideReadings:
+        text = Tag(100) + QString(250, QChar(u'漢')) + QStringLiteral("\r\n\r\n@Ruby1=漢,") +
+               QString(8, QChar(u'か'));
+        break;
+    case Hostile::LongLine:
+        text = Tag(100) + QString(1270000, QChar(u'あ'));
+        break;
+    case Hostile::ThinImage:
+        text = Tag(100) + QStringLiteral("あ") + Tag(200) + QStringLiteral("い") + Tag(300);
+        break;
+    }
+    return "\xEF\xBB\xBF" + text.toUtf8() + "\r\n";
+}
+
+void BM_RenderPeakMemory(benchmark::State& state) {
+    const auto hostile = Hostile(state.range(0));
+    QTemporaryDir dir;
+    const QString lyrics = dir.filePath(QStringLiteral("hostile.kra"));
+    const QString song = dir.filePath(QStringLiteral("song.wav"));
+    const QString image = dir.filePath(QStringLiteral("thin.png"));
+    const QString out = dir.filePath(QStringLiteral("out.mp4"));
+    QFile f(lyrics);
+    if (!f.open(QIODevice::WriteOnly) || f.write(HostileLyrics(hostile)) < 0 ||
+        !Song::run(QStringLiteral("ffmpeg"),
+                   {"-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=10:r=44100", song})) {
+        state.SkipWithError("cannot make the input");
+        return;
+    }
+    f.close();
+    QImage thin(16000, 1, QImage::Format_RGB32);
+    thin.fill(Qt::darkCyan);
+    thin.save(image);
+    QStringList args = {QStringLiteral("render"), lyrics, song, out};
+    if (hostile == Hostile::ThinImage)
+        args += {QStringLiteral("--background"), image};
+    std::vector<QByteArray> owned = {QByteArrayLiteral(UTAMARK_CLI)};
+    for (const QString& a : args)
+        owned.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : owned)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    double peak = 0, seconds = 0;
+    int code = -1;
+    for (auto _ : state) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        int status = 0;
+        rusage usage{};
+        if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid) {
+            state.SkipWithError("cannot run utamark-cli");
+            return;
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        peak = usage.ru_maxrss / 1024.0; // kB
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    state.SetLabel(HostileName(hostile));
+    state.counters["peak_MiB"] = peak;
+    state.counters["exit"] = code;
+    state.counters["seconds"] = seconds;
+}
+
 } // namespace
 
 // Each pair measured side by side, ours right after the route it is compared with.
@@ -129,6 +252,12 @@ BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(720)->Iterations(2)->UseManualTime()-
 BENCHMARK(BM_UtamarkRenders)->Arg(720)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_FfmpegLibassBurnsOurAss)->Arg(1080)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_UtamarkRenders)->Arg(1080)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
+
+BENCHMARK(BM_RenderPeakMemory)
+    ->DenseRange(0, 4)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -53,6 +53,8 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
         return QStringLiteral("書き出せませんでした。\n%1\n%2").arg(s.outputPath, r.detail);
     case VideoRenderError::EncodingFailed:
         return QStringLiteral("エンコードに失敗しました。\n%1").arg(r.detail);
+    case VideoRenderError::LineTooLong:
+        return LineTooLongText(r.detail.toInt());
     }
     return QString();
 }

@@ -99,6 +99,7 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
     bool tagged = false;
     int endTag = -1;
     bool afterRuby = false;
+    int number = 1;
     for (int i = 1; i <= last; ++i) {
         const Cell& cell = doc.obj[std::size_t(i)];
         const bool lineEnd = doc.isLineEndCaption(i);
@@ -130,8 +131,10 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
         if (lineEnd || i == last) {
             if (tagged) {
                 line.end = endTag; // -1 without an end tag: settled below
+                line.number = number;
                 lines.push_back(std::move(line));
             }
+            ++number;
             line = KaraokeLine{};
             tagged = false;
             endTag = -1;
@@ -154,21 +157,19 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
         if (l.end < 0)
             l.end = n + 1 < lines.size() ? std::min(lines[n + 1].begin, hold) : hold;
         l.end = std::max(l.end, lastBegin);
-        for (std::size_t k = 0; k < l.pieces.size(); ++k) {
+        // A piece ends at the next tag after it (untagged pieces take no time of their own):
+        // from the line's end backwards, so that a long run of untagged pieces is passed once.
+        int next = l.end;
+        for (std::size_t k = l.pieces.size(); k-- > 0;) {
             KaraokePiece& p = l.pieces[k];
-            // A piece ends at the next tag after it (untagged pieces take no time of their own).
-            int next = l.end;
-            for (std::size_t j = k + 1; j < l.pieces.size(); ++j) {
-                if (l.pieces[j].begin >= 0) {
-                    next = l.pieces[j].begin;
-                    break;
-                }
-            }
+            const int own = p.begin;
             if (p.begin < 0 && k > 0)
                 p.begin = next;
             p.end = std::max(next, p.begin);
             if (!p.reading.empty() && p.reading.back().begin >= 0)
                 p.reading.back().end = std::max(p.reading.back().begin, p.end);
+            if (own >= 0)
+                next = own;
         }
     }
     return lines;
@@ -214,7 +215,10 @@ KaraokeTimeline::KaraokeTimeline(std::vector<KaraokeLine> lines, QString title)
         }
     }
     // A line leaves a little after its end, earlier if the line after next needs its row to
-    // show in time; that line shows once the row is free, but not before it needs to.
+    // show in time; that line shows once the row is free, but not before it needs to. A row is
+    // free once every line before on it has left: lines out of time order would otherwise
+    // share it, any number of them at once.
+    int rowFree[2] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
     for (std::size_t i = 0; i < n; ++i) {
         VideoLineSlot& s = slots_[i];
         const KaraokeLine& line = lines_[i];
@@ -224,14 +228,13 @@ KaraokeTimeline::KaraokeTimeline(std::vector<KaraokeLine> lines, QString title)
             latest = std::min(latest, s.countdownFrom);
             earliest = std::min(earliest, s.countdownFrom);
         }
-        int rowFree = std::numeric_limits<int>::min();
         if (i >= 2) {
             VideoLineSlot& before = slots_[i - 2];
             const int end = lines_[i - 2].end;
             before.leave = std::max(end, std::min(end + kHoldMs, latest));
-            rowFree = before.leave;
+            rowFree[s.row] = std::max(rowFree[s.row], before.leave);
         }
-        s.appear = std::max({rowFree, earliest, 0});
+        s.appear = std::max({rowFree[s.row], earliest, 0});
         s.leave = line.end + kHoldMs;
     }
     titleCard_ = !title_.isEmpty() && !lines_.empty() && lines_.front().begin >= kTitleLeadInMs;

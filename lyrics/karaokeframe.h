@@ -39,8 +39,9 @@ struct KaraokePiece {
 
 struct KaraokeLine {
     std::vector<KaraokePiece> pieces;
-    int begin = 0; // first tag
-    int end = 0;   // the line is sung through by then
+    int begin = 0;  // first tag
+    int end = 0;    // the line is sung through by then
+    int number = 0; // the document's line it comes from, counted from 1 (0: none)
     QString text() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -77,12 +78,57 @@ namespace {
 
 constexpr int kCountdownDots = KaraokeTimeline::kDots;
 
-QFont PixelFont(const QString& family, int px) {
-    QFont f(family);
-    f.setPixelSize(std::max(px, 4));
-    f.setBold(true);
-    return f;
-}
+constexpr int kSmallestPx = 4;
+// Qt synthesizes bold (for a font without a bold face, as the usual Japanese ones are) only
+// below 64 pixels: text this size or larger is set at kLayoutPx and scaled up, so that it is as
+// bold as smaller text.
+constexpr int kLargestSynthesizedPx = 63;
+constexpr int kLayoutPx = 48;
+
+// The video's bold text at a pixel size: its measures and outlines in the frame's pixels.
+class PixelFont {
+public:
+    PixelFont(const QString& family, int px)
+        : scale_(std::max(px, kSmallestPx) > kLargestSynthesizedPx
+                     ? std::max(px, kSmallestPx) / double(kLayoutPx)
+                     : 1.0),
+          font_(family), metrics_(font_) {
+        font_.setPixelSize(scale_ > 1.0 ? kLayoutPx : std::max(px, kSmallestPx));
+        font_.setBold(true);
+        metrics_ = QFontMetricsF(font_);
+    }
+    double advance(const QString& text) const { return metrics_.horizontalAdvance(text) * scale_; }
+    double height() const { return metrics_.height() * scale_; }
+    double ascent() const { return metrics_.ascent() * scale_; }
+    // Where the morae of a reading in this font stand over a base (see ReadingLayout).
+    std::vector<std::pair<double, double>> readingLayout(const std::vector<QString>& morae,
+                                                         double baseWidth) const {
+        auto out = ReadingLayout(metrics_, morae, baseWidth / scale_);
+        for (auto& [a, b] : out) {
+            a *= scale_;
+            b *= scale_;
+        }
+        return out;
+    }
+    QString elided(const QString& text, double width) const {
+        return metrics_.elidedText(text, Qt::ElideRight, width / scale_);
+    }
+    // Adds `text`'s outline with its baseline's left end at `at`.
+    void addText(QPainterPath& path, QPointF at, const QString& text) const {
+        if (scale_ == 1.0) {
+            path.addText(at, font_, text);
+            return;
+        }
+        QPainterPath own;
+        own.addText(at / scale_, font_, text);
+        path.addPath(QTransform::fromScale(scale_, scale_).map(own));
+    }
+
+private:
+    double scale_;
+    QFont font_;
+    QFontMetricsF metrics_;
+};
 
 } // namespace
 
@@ -93,8 +139,8 @@ KaraokePainter::KaraokePainter(const KaraokeTimeline& timeline, QSize frame, Kar
     rubyPx_ = std::max(6, fontPx_ / 2);
     outlinePx_ = h >= 1000 ? 3.0 : 2.0;
     margin_ = std::round(frame_.width() * 0.07);
-    const double baseH = QFontMetricsF(PixelFont(style_.fontFamily, fontPx_)).height();
-    const double rubyH = QFontMetricsF(PixelFont(style_.fontFamily, rubyPx_)).height();
+    const double baseH = PixelFont(style_.fontFamily, fontPx_).height();
+    const double rubyH = PixelFont(style_.fontFamily, rubyPx_).height();
     rowHeight_ = rubyH + baseH + fontPx_ * 0.1;
     rowTop_[1] = h - h * 0.06 - rowHeight_;
     rowTop_[0] = rowTop_[1] - rowHeight_;
@@ -111,20 +157,46 @@ QImage KaraokePainter::outlined(const QPainterPath& path, QSize size, const QCol
     return img;
 }
 
-KaraokePainter::Art KaraokePainter::makeArt(int index) const {
-    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
-    const int row = timeline_.schedule()[std::size_t(index)].row;
+int KaraokePainter::fitPixels(const QString& text, double& width) const {
     const double avail = frame_.width() - 2 * margin_;
     // A line too long for the frame is set smaller rather than cut.
     int px = fontPx_;
-    double total = QFontMetricsF(PixelFont(style_.fontFamily, px)).horizontalAdvance(line.text());
-    if (total > avail && total > 0) {
-        px = std::max(4, int(std::floor(px * avail / total)));
-        total = QFontMetricsF(PixelFont(style_.fontFamily, px)).horizontalAdvance(line.text());
+    width = PixelFont(style_.fontFamily, px).advance(text);
+    if (width > avail && width > 0) {
+        px = std::max(kSmallestPx, int(std::floor(px * avail / width)));
+        width = PixelFont(style_.fontFamily, px).advance(text);
+        // Hinting may leave a size a pixel or two wider than its share.
+        while (width > avail && px > kSmallestPx)
+            width = PixelFont(style_.fontFamily, --px).advance(text);
     }
-    const QFont base = PixelFont(style_.fontFamily, px);
-    const QFont ruby = PixelFont(style_.fontFamily, std::max(6, rubyPx_ * px / fontPx_));
-    const QFontMetricsF bm(base), rm(ruby);
+    return px;
+}
+
+int KaraokePainter::firstLineTooLong() const {
+    const double avail = frame_.width() - 2 * margin_;
+    const PixelFont full(style_.fontFamily, fontPx_);
+    const std::vector<KaraokeLine>& lines = timeline_.lines();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString text = lines[i].text();
+        // A character takes a pixel at least: a longer line cannot fit, and is not measured.
+        if (text.size() > frame_.width())
+            return int(i);
+        double width = full.advance(text);
+        if (width > avail)
+            fitPixels(text, width);
+        if (width > avail + 0.5)
+            return int(i);
+    }
+    return -1;
+}
+
+KaraokePainter::Art KaraokePainter::makeArt(int index) const {
+    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
+    const int row = timeline_.schedule()[std::size_t(index)].row;
+    double total = 0;
+    const int px = fitPixels(line.text(), total);
+    const PixelFont bm(style_.fontFamily, px);
+    const PixelFont rm(style_.fontFamily, std::max(6, rubyPx_ * px / fontPx_));
 
     Art a;
     // Text x from the line's first character; readings may overhang on either side.
@@ -134,12 +206,12 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
     std::vector<std::pair<double, double>> readings; // each reading's extent, and its piece
     std::vector<std::size_t> readingPiece;
     for (const KaraokePiece& piece : line.pieces) {
-        const double w = bm.horizontalAdvance(piece.text);
+        const double w = bm.advance(piece.text);
         pieces.emplace_back(x, x + w);
         std::vector<QString> texts;
         for (const KaraokeMora& m : piece.reading)
             texts.push_back(m.text);
-        std::vector<std::pair<double, double>> ms = ReadingLayout(rm, texts, w);
+        std::vector<std::pair<double, double>> ms = rm.readingLayout(texts, w);
         for (auto& [a0, a1] : ms) {
             a0 += x;
             a1 += x;
@@ -166,22 +238,36 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
         }
     right = std::max(right, x);
     const double pad = outlinePx_ + 1;
+    // The image holds no more than the frame shows: readings spread far past a row's ends (or a
+    // line that runs off the frame) would otherwise ask for an image as wide as the text.
+    const double textX = row == 0 ? margin_ : frame_.width() - margin_ - total;
+    left = std::max(left, pad - textX);
+    right = std::min(right, frame_.width() - pad - textX - 1); // a pixel for rounding
+    right = std::max(right, left);
     const double shift = pad - left; // text x 0 in the image
-    const double fullRubyH = QFontMetricsF(PixelFont(style_.fontFamily, rubyPx_)).height();
-    const double fullBaseH = QFontMetricsF(PixelFont(style_.fontFamily, fontPx_)).height();
+    const double fullRubyH = PixelFont(style_.fontFamily, rubyPx_).height();
+    const double fullBaseH = PixelFont(style_.fontFamily, fontPx_).height();
     a.baseBottom = pad + fullRubyH + fullBaseH;
     a.baseTop = a.baseBottom - bm.height();
     a.rubyBottom = a.baseTop;
     a.rubyTop = a.rubyBottom - rm.height();
     const QSize size(int(std::ceil(right - left + 2 * pad)), int(std::ceil(a.baseBottom + pad)));
 
+    // Only what falls inside the image becomes outlines (a glyph's ink may stand a little
+    // beyond its advance).
+    const double inkFrom = left - pad - bm.height(), inkTo = right + pad + bm.height();
+    auto shows = [&](const std::pair<double, double>& span) {
+        return span.second >= inkFrom && span.first <= inkTo;
+    };
     QPainterPath path;
     for (std::size_t k = 0; k < line.pieces.size(); ++k) {
         const KaraokePiece& piece = line.pieces[k];
-        path.addText(QPointF(shift + pieces[k].first, a.baseTop + bm.ascent()), base, piece.text);
+        if (shows(pieces[k]))
+            bm.addText(path, QPointF(shift + pieces[k].first, a.baseTop + bm.ascent()), piece.text);
         for (std::size_t m = 0; m < piece.reading.size(); ++m)
-            path.addText(QPointF(shift + morae[k][m].first, a.rubyTop + rm.ascent()), ruby,
-                         piece.reading[m].text);
+            if (shows(morae[k][m]))
+                rm.addText(path, QPointF(shift + morae[k][m].first, a.rubyTop + rm.ascent()),
+                           piece.reading[m].text);
     }
     for (auto& [a0, a1] : pieces) {
         a0 += shift;
@@ -199,7 +285,6 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
     a.textRight = shift + x;
     a.unsung = outlined(path, size, style_.unsung);
     a.sung = outlined(path, size, style_.sung);
-    const double textX = row == 0 ? margin_ : frame_.width() - margin_ - total;
     a.pos = QPointF(std::round(textX - shift), std::round(rowTop_[row] - pad));
     return a;
 }
@@ -219,11 +304,14 @@ QRectF KaraokePainter::baseRect(int line) {
 
 namespace {
 
-// Copies the sung image over the unsung one on the columns [x0, x1) of a band.
+// Copies the sung image over the unsung one on the columns [x0, x1) of a band, within the
+// image's `width` (the text may run on past it).
 struct Cuts {
+    int width = 0;
     std::vector<std::pair<int, int>> spans;
     void add(double x0, double x1) {
-        const int a = int(std::lround(x0)), b = int(std::lround(x1));
+        const int a = int(std::lround(std::clamp(x0, 0.0, double(width))));
+        const int b = int(std::lround(std::clamp(x1, 0.0, double(width))));
         if (b <= a)
             return;
         if (!spans.empty() && a <= spans.back().second)
@@ -248,7 +336,7 @@ QRect KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
         p.drawImage(a.pos, a.unsung);
         // The sung copies stand inside the unsung image's box.
         drawn |= QRect(a.pos.toPoint(), a.unsung.size());
-        Cuts base, ruby;
+        Cuts base{a.sung.width(), {}}, ruby{a.sung.width(), {}};
         for (std::size_t k = 0; k < a.pieces.size() && k < f.wipe.size(); ++k) {
             const auto [x0, x1] = a.pieces[k];
             const double w = f.wipe[k];
@@ -304,18 +392,23 @@ QRect KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
 QRect KaraokePainter::paintTitle(QPainter& p) {
     if (title_.isNull()) {
         int px = std::max(8, int(std::lround(frame_.height() / 10.0)));
-        QFont font = PixelFont(style_.fontFamily, px);
         const double avail = frame_.width() * 0.86;
-        const double w = QFontMetricsF(font).horizontalAdvance(timeline_.title());
+        // A character takes a pixel at least: more than the frame's width cannot show.
+        QString title = timeline_.title().left(frame_.width());
+        const double w = PixelFont(style_.fontFamily, px).advance(title);
         if (w > avail)
-            font = PixelFont(style_.fontFamily, int(px * avail / w));
-        const QFontMetricsF fm(font);
+            px = int(px * avail / w);
+        const PixelFont font(style_.fontFamily, px);
+        // A title too long even at the smallest size ends in an ellipsis rather than running
+        // off the frame.
+        if (font.advance(title) > avail)
+            title = font.elided(title, avail);
         const double pad = outlinePx_ + 1;
         QPainterPath path;
-        path.addText(QPointF(pad, pad + fm.ascent()), font, timeline_.title());
+        font.addText(path, QPointF(pad, pad + font.ascent()), title);
         title_ = outlined(path,
-                          QSize(int(std::ceil(fm.horizontalAdvance(timeline_.title()) + 2 * pad)),
-                                int(std::ceil(fm.height() + 2 * pad))),
+                          QSize(int(std::ceil(font.advance(title) + 2 * pad)),
+                                int(std::ceil(font.height() + 2 * pad))),
                           style_.unsung);
     }
     const QPoint at(int(std::lround((frame_.width() - title_.width()) / 2.0)),

@@ -63,6 +63,11 @@ public:
     QRectF baseRect(int line);
     int fontPixels() const { return fontPx_; }
 
+    // The first line (an index into the timeline's lines) whose text is wider than the frame
+    // even at the smallest size the painter sets a long line in; -1 when every line fits. Such
+    // a line would show cut off, so the video refuses it before it starts.
+    int firstLineTooLong() const;
+
 private:
     struct Art {
         QImage unsung, sung;
@@ -73,6 +78,8 @@ private:
         std::vector<std::vector<std::pair<double, double>>> morae; // x range of each mora
         double textLeft = 0, textRight = 0;
     };
+    // The pixel size `text` is set in on one row, and its width then.
+    int fitPixels(const QString& text, double& width) const;
     Art& art(int line);
     Art makeArt(int line) const;
     QImage outlined(const QPainterPath& path, QSize size, const QColor& fill) const;

@@ -107,6 +107,12 @@ bool StreamReader::open(const QString& path, AVMediaType type, QString& error) {
     return true;
 }
 
+double StreamReader::share() const {
+    AVIOContext* io = format_ ? format_->pb : nullptr;
+    const std::int64_t size = io ? avio_size(io) : 0;
+    return size > 0 ? std::clamp(double(decodedTo_) / double(size), 0.0, 1.0) : 0.0;
+}
+
 bool StreamReader::next(AVFrame* frame) {
     while (!done_) {
         const int r = avcodec_receive_frame(codec_.get(), frame);
@@ -134,6 +140,10 @@ bool StreamReader::next(AVFrame* frame) {
             continue;
         }
         if (packet_->stream_index == stream_->index) {
+            // Where the decoder has got to in the file: the demuxer itself reads ahead (to
+            // find the streams' formats, first of all).
+            if (packet_->pos >= 0)
+                decodedTo_ = std::max(decodedTo_, packet_->pos + packet_->size);
             const int sent = avcodec_send_packet(codec_.get(), packet_.get());
             // A damaged packet is skipped, as players do.
             (void)sent;
@@ -202,17 +212,17 @@ bool AudioInput::decodeMore() {
     return true;
 }
 
-bool AudioInput::read(AVFrame* frame, int samples) {
+int AudioInput::read(AVFrame* frame, int samples) {
     while (av_audio_fifo_size(fifo_.get()) < samples && decodeMore()) {
     }
     const int have = std::min(av_audio_fifo_size(fifo_.get()), samples);
     if (have <= 0)
-        return false;
+        return 0;
     av_frame_make_writable(frame);
     av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), have);
     if (have < samples)
         av_samples_set_silence(frame->data, have, samples - have, channels_, AV_SAMPLE_FMT_FLTP);
-    return true;
+    return have;
 }
 
 bool VideoInput::open(const QString& path, QSize frame, QString& error) {
@@ -267,11 +277,22 @@ const QImage& VideoInput::at(double seconds) {
         // Half a millisecond of slack: a picture due exactly at the frame's time shows in it.
         if (t > seconds + 0.0005)
             break;
+        // A picture lasts its own duration, else a frame of the stream's rate.
+        double lasts = pending_->pkt_duration > 0 ? pending_->pkt_duration * tb : 0.0;
+        if (lasts <= 0.0) {
+            const AVRational rate = reader_.stream()->avg_frame_rate;
+            lasts = rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 0.0;
+        }
+        lastEnd_ = std::max(lastEnd_, t + lasts);
         convert(pending_.get());
         av_frame_unref(pending_.get());
         hasPending_ = false;
     }
     return image_;
+}
+
+bool VideoInput::lastsPast(double seconds) const {
+    return hasPending_ || lastEnd_ > seconds;
 }
 
 } // namespace utamark::render

@@ -54,6 +54,9 @@ public:
     // The next decoded frame into `frame`; false at the end or on an error (`error()` says).
     bool next(AVFrame* frame);
     AVCodecContext* codec() const { return codec_.get(); }
+    // How far into the file the packets decoded so far reach, 0..1 (0 when its size is
+    // unknown).
+    double share() const;
     AVStream* stream() const { return stream_; }
     const QString& error() const { return error_; }
 
@@ -64,6 +67,7 @@ private:
     AVStream* stream_ = nullptr;
     bool flushing_ = false;
     bool done_ = false;
+    std::int64_t decodedTo_ = 0; // the end of the last packet decoded, in bytes
     QString error_;
 };
 
@@ -72,10 +76,13 @@ private:
 class AudioInput {
 public:
     bool open(const QString& path, int rate, int channels, QString& error);
-    // Fills `frame` (allocated by the caller for `samples` samples) with the next samples;
-    // false when none are left. The last frame is padded with silence.
-    bool read(AVFrame* frame, int samples);
+    // Fills `frame` (allocated by the caller for `samples` samples) with the next samples and
+    // returns how many of them the song holds: 0 when none are left. The last frame is padded
+    // with silence.
+    int read(AVFrame* frame, int samples);
     const QString& error() const { return reader_.error(); }
+    // How much of the file has been read, 0..1 (0 while unknown).
+    double share() const { return reader_.share(); }
 
 private:
     bool decodeMore();
@@ -100,7 +107,11 @@ public:
     bool open(const QString& path, QSize frame, QString& error);
     // The picture showing at `seconds` (the last one before it); null before the first.
     const QImage& at(double seconds);
+    // Whether the pictures go on past `seconds`, once at() has been asked for it: a later
+    // picture is waiting, or the last one lasts beyond it.
+    bool lastsPast(double seconds) const;
     const QString& error() const { return reader_.error(); }
+    double share() const { return reader_.share(); }
 
 private:
     void convert(const AVFrame* f);
@@ -112,6 +123,7 @@ private:
     FramePtr pending_{av_frame_alloc()};
     bool hasPending_ = false;
     bool ended_ = false;
+    double lastEnd_ = 0; // when the last picture shown ends, in seconds
     QSize frame_;
     QRect target_;
     QImage image_;

@@ -25,6 +25,11 @@ private:
 
 } // namespace
 
+QString LineTooLongText(int number) {
+    return QStringLiteral("%1行目が長すぎて、動画の画面に収まりません。行を分けてください。")
+        .arg(number);
+}
+
 std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
                                                      QString title, VideoRenderSettings settings) {
     QString error;

@@ -38,12 +38,16 @@ struct VideoRenderSettings {
 enum class VideoRenderError {
     None,
     Cancelled,
-    MediaUnreadable,   // detail: the reason
+    MediaUnreadable, // detail: the reason
     ImageUnreadable,
-    EncoderMissing,    // detail: the encoder's name
-    CannotWrite,       // detail: the reason
-    EncodingFailed,    // detail: the reason
+    EncoderMissing, // detail: the encoder's name
+    CannotWrite,    // detail: the reason
+    EncodingFailed, // detail: the reason
+    LineTooLong,    // detail: the document's line number
 };
+
+// What the user is told of a line too long for the frame (`number` counted from 1).
+QString LineTooLongText(int number);
 
 struct VideoRenderResult {
     VideoRenderError error = VideoRenderError::None;

@@ -42,22 +42,15 @@ struct OutputCloser {
     }
 };
 
+// Below this a sound's rate cannot be (telephones sample at 8 kHz).
+constexpr int kLowestSampleRate = 4000;
+
 // The AAC encoder takes these rates; another rate is resampled to 48 kHz.
 int AacRate(int rate) {
     for (int r : {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000})
         if (r == rate)
             return rate;
     return 48000;
-}
-
-// An image scaled to cover the frame, cut at its sides or top and bottom.
-QImage CoverImage(const QImage& image, QSize frame) {
-    const QImage scaled =
-        image.scaled(frame, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    return scaled
-        .copy((scaled.width() - frame.width()) / 2, (scaled.height() - frame.height()) / 2,
-              frame.width(), frame.height())
-        .convertToFormat(QImage::Format_RGB32);
 }
 
 class FfmpegRenderJob final : public VideoRenderJob {
@@ -138,6 +131,16 @@ public:
     }
     // Whether the sound has failed (or stopped for a cancel) by now; finish() says why.
     bool failed() const { return failed_; }
+    // Whether the song's sound goes on past `seconds` (the pictures at it or beyond): waits
+    // until the sound has been read that far or has ended. True once the sound has failed, so
+    // that the caller goes on to find out.
+    bool lastsPast(double seconds) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return done_ || ended_ || double(read_) / rate_ > seconds; });
+        return (done_ && failure_ != VideoRenderError::None) || double(read_) / rate_ > seconds;
+    }
+    // How much of the song's file the sound has read, 0..1.
+    double share() const { return share_; }
 
 private:
     void run() {
@@ -155,7 +158,15 @@ private:
                 failure = VideoRenderError::Cancelled;
                 break;
             }
-            if (!sound_.read(samples_, samples_->nb_samples)) {
+            const int got = sound_.read(samples_, samples_->nb_samples);
+            share_ = sound_.share();
+            {
+                std::lock_guard lock(mutex_);
+                read_ += got;
+                ended_ = got == 0;
+            }
+            wake_.notify_all();
+            if (got == 0) {
                 if (!sound_.error().isEmpty()) {
                     failure = VideoRenderError::MediaUnreadable;
                     error = sound_.error();
@@ -189,6 +200,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     double pictures_ = 0;
+    std::int64_t read_ = 0; // samples of the song read so far, without the last frame's padding
+    bool ended_ = false;    // the song's sound has been read to its end
+    std::atomic<double> share_{0.0};
     bool stop_ = false;
     bool done_ = false;
     VideoRenderError failure_ = VideoRenderError::None;
@@ -311,20 +325,33 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     if (!error.isEmpty())
         return fail(VideoRenderError::MediaUnreadable, error);
 
-    // The background.
+    QString title = title_.isEmpty() ? facts.title : title_;
+    if (title.isEmpty())
+        title = QFileInfo(s_.mediaPath).completeBaseName();
+    const KaraokeTimeline timeline(std::move(lines_), title);
+    KaraokePainter painter(timeline, s_.size, s_.style);
+    // A line that would show cut off is refused before anything is written.
+    if (const int tooLong = painter.firstLineTooLong(); tooLong >= 0) {
+        const int number = timeline.lines()[std::size_t(tooLong)].number;
+        return fail(VideoRenderError::LineTooLong,
+                    QString::number(number > 0 ? number : tooLong + 1));
+    }
+
+    // The background. Without sound the pictures are read to find the song's end even when
+    // they are not the background.
     QImage still;
     VideoInput picture;
-    bool moving = false;
-    if (s_.background == VideoBackground::Media && facts.picture) {
-        if (!picture.open(s_.mediaPath, s_.size, error))
-            return fail(VideoRenderError::MediaUnreadable, error);
-        moving = true;
-    } else if (s_.background == VideoBackground::Image) {
+    const bool readPictures =
+        facts.picture && (s_.background == VideoBackground::Media || !facts.audio);
+    const bool moving = readPictures && s_.background == VideoBackground::Media;
+    if (readPictures && !picture.open(s_.mediaPath, s_.size, error))
+        return fail(VideoRenderError::MediaUnreadable, error);
+    if (!moving && s_.background == VideoBackground::Image) {
         const QImage image(s_.imagePath);
         if (image.isNull())
             return fail(VideoRenderError::ImageUnreadable, s_.imagePath);
         still = CoverImage(image, s_.size);
-    } else {
+    } else if (!moving) {
         still = QImage(s_.size, QImage::Format_RGB32);
         still.fill(s_.backgroundColor);
     }
@@ -337,6 +364,14 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
             return fail(VideoRenderError::MediaUnreadable, error);
         inputRate = probe.codec()->sample_rate;
         inputChannels = probe.codec()->ch_layout.nb_channels;
+        // A rate far below any sound's is a damaged header: the few bytes of the file would
+        // stretch to hours (a second of 44.1 kHz sound said to be at 1 Hz lasts half a day).
+        if (inputRate < kLowestSampleRate)
+            return fail(VideoRenderError::MediaUnreadable,
+                        QStringLiteral(
+                            "サンプリング周波数 %1 Hz の音声は扱えません（%2 Hz 以上が必要です）。")
+                            .arg(inputRate)
+                            .arg(kLowestSampleRate));
     }
 
     AVFormatContext* raw = nullptr;
@@ -361,11 +396,6 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     if (const int rc = avformat_write_header(out_.get(), nullptr); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
 
-    QString title = title_.isEmpty() ? facts.title : title_;
-    if (title.isEmpty())
-        title = QFileInfo(s_.mediaPath).completeBaseName();
-    const KaraokeTimeline timeline(std::move(lines_), title);
-    KaraokePainter painter(timeline, s_.size, s_.style);
     // Over a still background only the rows the lyrics are drawn on are painted and converted
     // again; a moving one is painted and converted whole.
     std::optional<StillCanvas> stillFrames;
@@ -390,7 +420,6 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     }
 
     VideoRenderResult result;
-    const int frames = std::max(1, int(std::ceil(facts.duration * s_.fps - 1e-6)));
     PacketPtr videoPacket(av_packet_alloc()), audioPacket(av_packet_alloc());
     // Last of the locals, so that its thread has stopped before what it uses goes.
     std::optional<AudioPump> sound;
@@ -407,7 +436,11 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     };
     KaraokeFrame shown;
     bool painted = false;
-    for (int n = 0; n < frames; ++n) {
+    double done = 0;
+    int frames = 0;
+    // The song lasts as long as the data its streams hold, whatever its header declares: a
+    // frame is made while the sound or the pictures go on past its time (by a millisecond).
+    for (int n = 0;; ++n) {
         if (cancelled_)
             return fail(VideoRenderError::Cancelled, QString());
         if (sound && sound->failed())
@@ -415,6 +448,13 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         const double t = double(n) / s_.fps;
         if (sound)
             sound->picturesAt(t);
+        const QImage* background = readPictures ? &picture.at(t) : nullptr;
+        const bool more =
+            (sound && sound->lastsPast(t + 1e-3)) || (readPictures && picture.lastsPast(t + 1e-3));
+        if (!more && n > 0)
+            break;
+        if (sound && sound->failed())
+            return soundFailure();
 
         const Clock::time_point paintStart = Clock::now();
         const std::int64_t ms = std::llround(t * 1000.0);
@@ -423,10 +463,9 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         const bool same = !moving && painted && frame == shown;
         QRect drawn;
         if (!same) {
-            if (moving) {
-                const QImage& bg = picture.at(t);
-                std::memcpy(canvas.bits(), bg.constBits(), std::size_t(bg.sizeInBytes()));
-            }
+            if (moving)
+                std::memcpy(canvas.bits(), background->constBits(),
+                            std::size_t(background->sizeInBytes()));
             QPainter p(moving ? &canvas : &stillFrames->begin());
             drawn = painter.paint(p, frame);
             p.end();
@@ -447,8 +486,11 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         yuv->pts = n;
         if (!encode(video_.get(), videoStream_, yuv.get(), videoPacket.get(), error))
             return fail(VideoRenderError::EncodingFailed, error);
+        frames = n + 1;
+        // Progress is the share of the file read (the song's length is known only at its end).
+        done = std::max(done, std::min(sound ? sound->share() : picture.share(), 0.999));
         if (progress)
-            progress(double(n + 1) / frames);
+            progress(done);
     }
     // What the video encoder still holds, and the rest of the song's sound.
     if (!encode(video_.get(), videoStream_, nullptr, videoPacket.get(), error))
@@ -462,6 +504,8 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         return fail(VideoRenderError::CannotWrite, AvError(rc));
     if (const int rc = avio_closep(&out_->pb); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
+    if (progress)
+        progress(1.0);
     result.frames = frames;
     result.seconds = Since(started);
     return result;

@@ -1,8 +1,22 @@
 #include "render/yuvcanvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace utamark::render {
+
+QImage CoverImage(const QImage& image, QSize frame) {
+    if (image.isNull() || frame.isEmpty())
+        return {};
+    const double scale =
+        std::max(double(frame.width()) / image.width(), double(frame.height()) / image.height());
+    const int w = std::clamp(int(std::lround(frame.width() / scale)), 1, image.width());
+    const int h = std::clamp(int(std::lround(frame.height() / scale)), 1, image.height());
+    return image.copy((image.width() - w) / 2, (image.height() - h) / 2, w, h)
+        .scaled(frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 void YuvConverter::convert(const QImage& image, int top, int height, AVFrame* yuv) {
     if (height <= 0)

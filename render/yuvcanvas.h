@@ -16,6 +16,11 @@ extern "C" {
 
 namespace utamark::render {
 
+// `image` scaled to cover a frame of `frame`'s size, cut evenly at its sides or at its top and
+// bottom (RGB32). Only the part that shows is scaled, so a picture of any shape costs no more
+// than the frame.
+QImage CoverImage(const QImage& image, QSize frame);
+
 class YuvConverter {
 public:
     explicit YuvConverter(QSize size) : size_(size) {}

@@ -16,8 +16,13 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace utamark {
 
 QByteArray DocumentJson(const LyricsDocument& doc);
+// The same bytes written to `to` as they are made, so that a large document is never held
+// twice over as text; false when `to` took less than it was given.
+bool WriteDocumentJson(const LyricsDocument& doc, QIODevice& to);
 
 } // namespace utamark

@@ -6,6 +6,9 @@
 
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,6 +132,20 @@ private slots:
         QCOMPARE(readBytes(kra), expected);
         QCOMPARE(runCli({u"export"_s, u"elrc"_s, kra, second, u"--title"_s, u"曲"_s}).code, 0);
         QCOMPARE(readBytes(second), readBytes(first));
+    }
+
+    // The JSON comes out on standard output whole: every line, down to the last tag.
+    void jsonPrintsTheWholeDocument() {
+        const auto r = runCli({u"json"_s, song_});
+        QCOMPARE(r.code, 0);
+        QVERIFY(r.out.endsWith(u"}\n"_s));
+        QJsonParseError error;
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray lines = o[u"lines"_s].toArray();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[3][u"cells"_s][0][u"ms"_s].toInt(), 83450);
+        QCOMPARE(lines[3][u"cells"_s][0][u"text"_s].toString(), u"お"_s);
     }
 
     void importTellsWhatItCouldNotKeep() {

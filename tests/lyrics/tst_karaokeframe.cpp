@@ -98,6 +98,30 @@ private slots:
         QVERIFY(Shown(t.frameAt(4800), 2));
     }
 
+    // Lines timed out of order (later lines earlier in the song) would otherwise all stand on
+    // their rows at once; a row shows one line at a time.
+    void aRowShowsOneLineAtATimeWhateverTheOrderOfTimes() {
+        // Long lines and short ones, at times that jump back and forth.
+        std::vector<KaraokeLine> lines;
+        for (int i = 0; i < 40; ++i) {
+            const int begin = 1000 + i * 7919 % 50000;
+            lines.push_back(Line({begin}, begin + 500 + i * 104729 % 20000));
+        }
+        const KaraokeTimeline t(lines);
+        int shown = 0;
+        for (int ms = 0; ms < 80000; ms += 100) {
+            const KaraokeFrame f = t.frameAt(ms);
+            int onRow[2] = {0, 0};
+            for (const FrameLine& l : f.lines)
+                ++onRow[l.row];
+            QVERIFY2(
+                onRow[0] <= 1 && onRow[1] <= 1,
+                qPrintable(QStringLiteral("%1 ms: %2 and %3").arg(ms).arg(onRow[0]).arg(onRow[1])));
+            shown += int(f.lines.size());
+        }
+        QVERIFY(shown > 0);
+    }
+
     void countdownBeforeTheFirstLineAndAfterALongGap_data() {
         QTest::addColumn<int>("gap");
         QTest::addColumn<bool>("countdown");
@@ -183,10 +207,14 @@ private slots:
         FixedCellMetrics metrics;
         LyricsDocument doc(metrics, CellLayoutFrom(settings));
         // The first line has no end tag and the next begins 20 s later; the second has one.
-        LoadLyricsText(doc, QStringLiteral("[00:01:00]あ[00:01:50]い\r\n"
+        // An untimed line in front is left out, but counts in the lines' numbers.
+        LoadLyricsText(doc, QStringLiteral("らら\r\n"
+                                           "[00:01:00]あ[00:01:50]い\r\n"
                                            "[00:21:50]う[00:22:00]え[00:22:50]\r\n"));
         const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
         QCOMPARE(lines.size(), 2u);
+        QCOMPARE(lines[0].number, 2);
+        QCOMPARE(lines[1].number, 3);
         QCOMPARE(lines[0].text(), QStringLiteral("あい"));
         QCOMPARE(lines[0].pieces[1].end, 1500 + kLastLineHoldMs);
         QCOMPARE(lines[0].end, 1500 + kLastLineHoldMs);

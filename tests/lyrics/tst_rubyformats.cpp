@@ -160,6 +160,27 @@ private slots:
         QVERIFY(WithReadings(*FindExportFormat(u"sami")).text == FindExportFormat(u"sami")->text);
     }
 
+    // The writer streams what QJsonDocument would build: the same bytes, escapes included.
+    void jsonIsQtsIndentedFormByteForByte_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rubies and metadata")
+            << QStringLiteral("[00:01:00]島[00:02:00]あ\r\nい\r\n\r\n@Title=t\r\n"
+                              "@Ruby1=島,し[00:00:50]ま\r\n@Ruby2=い,い\r\n");
+        QTest::newRow("escapes and every width of UTF-8")
+            << QStringLiteral("[00:01:00]\"\\/\t\x01\x1f\x7fé€𠮷\r\n@Title=\"q\"\\\b\f\r\n");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("no line end, no rubies") << QStringLiteral("[00:01:00]あ");
+    }
+    void jsonIsQtsIndentedFormByteForByte() {
+        QFETCH(QString, text);
+        Doc d(text);
+        const QByteArray json = DocumentJson(d.doc);
+        QJsonParseError error;
+        const QJsonDocument parsed = QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json, parsed.toJson(QJsonDocument::Indented));
+    }
+
     void jsonHoldsLinesRubiesAndMetadata() {
         Doc d(QStringLiteral("[00:01:00]島[00:02:00]あ\r\nい\r\n\r\n@Title=t\r\n@Ruby1=島,し[00:00:50]ま\r\n"));
         QJsonParseError error;

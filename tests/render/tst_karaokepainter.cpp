@@ -120,6 +120,84 @@ private slots:
         QCOMPARE(QList<double>(out.begin(), out.end()), lefts);
     }
 
+    // Ink of the fill colour per square pixel of type, in the base band and in the reading band
+    // above it: a font without a bold face is as bold at 1080 rows as at 720.
+    void textIsEquallyBoldAtEveryFrameSize() {
+        KaraokeLine line = Line(QStringLiteral("明日"), 1000);
+        line.pieces[0].reading = {{QStringLiteral("あ"), 1000, 1300},
+                                  {QStringLiteral("し"), 1300, 1600},
+                                  {QStringLiteral("た"), 1600, 2000}};
+        line.pieces.push_back({QStringLiteral("空へ歌が響く"), 2000, 2500, {}});
+        const KaraokeTimeline t({line});
+        struct Ink {
+            double base = 0, reading = 0;
+        };
+        auto inkAt = [&](QSize frame) {
+            KaraokePainter painter(t, frame, {QString(), Qt::white, Qt::white, Qt::black});
+            QImage img(frame, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            painter.paint(p, t.frameAt(1500));
+            p.end();
+            const QRectF base = painter.baseRect(0);
+            Ink ink;
+            for (int y = 0; y < int(base.bottom()) + 2; ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    (y < int(base.top()) ? ink.reading : ink.base) +=
+                        qGray(img.pixel(x, y)) / 255.0;
+            const double px = painter.fontPixels(), rubyPx = px / 2;
+            ink.base /= px * px * 8;
+            ink.reading /= rubyPx * rubyPx * 3;
+            return ink;
+        };
+        const Ink small = inkAt(QSize(1280, 720)), large = inkAt(QSize(1920, 1080));
+        QVERIFY2(std::abs(large.base / small.base - 1) < 0.08,
+                 qPrintable(QStringLiteral("%1 %2").arg(small.base).arg(large.base)));
+        QVERIFY2(std::abs(large.reading / small.reading - 1) < 0.08,
+                 qPrintable(QStringLiteral("%1 %2").arg(small.reading).arg(large.reading)));
+    }
+
+    // A line that would run off the frame even at the smallest size is found before a frame is
+    // made; one that only needs setting smaller is not.
+    void aLineTooLongForTheFrameIsFound() {
+        const QSize frame(1280, 720);
+        const KaraokeTimeline fits(
+            {Line(QString(60, QChar(u'長')), 1000), Line(QString(250, QChar(u'長')), 2000)});
+        QCOMPARE(KaraokePainter(fits, frame, {}).firstLineTooLong(), -1);
+        const KaraokeTimeline tooLong({Line(QStringLiteral("うた"), 1000),
+                                       Line(QString(400, QChar(u'長')), 2000),
+                                       Line(QString(100000, QChar(u'a')), 3000)});
+        QCOMPARE(KaraokePainter(tooLong, frame, {}).firstLineTooLong(), 1);
+    }
+
+    // Readings spread far past the row's ends are cut at the frame's edges: the line's images
+    // (the box paint() returns) never grow past the frame, on either row.
+    void aLinesImageNeverReachesPastTheFrame() {
+        KaraokeLine wide;
+        wide.begin = 1000;
+        wide.end = 9000;
+        for (int i = 0; i < 40; ++i) {
+            KaraokePiece piece{QStringLiteral("字"), 1000 + i * 200, 1200 + i * 200, {}};
+            for (int m = 0; m < 12; ++m)
+                piece.reading.push_back({QStringLiteral("じ"), piece.begin, piece.end});
+            wide.pieces.push_back(piece);
+        }
+        const KaraokeTimeline t({wide, wide});
+        const QSize frame(1280, 720);
+        KaraokePainter painter(t, frame, {QString(), Qt::gray, Qt::white, Qt::black});
+        QCOMPARE(painter.firstLineTooLong(), -1);
+        QImage img(frame, QImage::Format_RGB32);
+        QPainter p(&img);
+        const KaraokeFrame f = t.frameAt(2000);
+        QCOMPARE(f.lines.size(), std::size_t(2));
+        const QRect box = painter.paint(p, f);
+        QVERIFY2(QRect(QPoint(0, 0), frame).contains(box), qPrintable(QStringLiteral("%1 %2 %3x%4")
+                                                                          .arg(box.x())
+                                                                          .arg(box.y())
+                                                                          .arg(box.width())
+                                                                          .arg(box.height())));
+    }
+
     // The video converts only the rows the painter says it drew on: nothing may fall outside.
     void everyPixelDrawnIsInTheBoxPaintReturns() {
         KaraokeLine ruby = Line(QStringLiteral("明日"), 5000);

@@ -89,6 +89,26 @@ Shades Count(const QImage& frame) {
     return s;
 }
 
+// A mono 16-bit WAV holding `samples` samples of a 440 Hz tone, whose header says they are at
+// `rate` Hz and (in a fact chunk) that there are `declared` of them.
+QByteArray Wav(int rate, int samples, quint32 declared) {
+    QByteArray data;
+    for (int i = 0; i < samples; ++i) {
+        const qint16 v = qint16(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+        data.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+    }
+    auto u32 = [](quint32 v) {
+        return QByteArray(1, char(v & 0xff)) + char((v >> 8) & 0xff) + char((v >> 16) & 0xff) +
+               char(v >> 24);
+    };
+    auto u16 = [](quint16 v) { return QByteArray(1, char(v & 0xff)) + char(v >> 8); };
+    const QByteArray body = "WAVE" +
+                            ("fmt " + u32(16) + u16(1) + u16(1) + u32(quint32(rate)) +
+                             u32(quint32(rate) * 2) + u16(2) + u16(16)) +
+                            ("fact" + u32(4) + u32(declared)) + ("data" + u32(declared * 2) + data);
+    return "RIFF" + u32(quint32(body.size())) + body;
+}
+
 bool Near(const QColor& a, const QColor& b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
@@ -298,9 +318,53 @@ private slots:
                 job->cancel();
         });
         QCOMPARE(r.error, VideoRenderError::Cancelled);
-        QVERIFY(reached >= 0.3 && reached < 0.4);
+        QVERIFY2(reached >= 0.3 && reached < 0.4, qPrintable(QString::number(reached)));
         QCOMPARE(readAll(target), QByteArray("earlier render"));
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral(".cancelled.mp4.part"))));
+    }
+
+    // The header's length is a claim: the video is as long as the sound the file holds, and
+    // its progress follows the data read. A rate no sound has is refused.
+    void theVideoLastsAsLongAsTheSoundTheFileHolds() {
+        const QString song = dir_.filePath(QStringLiteral("claims-a-minute.wav"));
+        writeAll(song, Wav(44100, 2 * 44100, 60 * 44100));
+        const QString out = dir_.filePath(QStringLiteral("two-seconds.mp4"));
+        CliRun r = runCli({"render", lyrics_, song, out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(r.err.count(QStringLiteral("render: ")), 10);
+        QVERIFY(r.err.endsWith(QStringLiteral("render: 100%\n")));
+        const QJsonObject probe = Probe(out);
+        QVERIFY2(std::abs(probe[u"format"][u"duration"].toString().toDouble() - 2.0) <= 0.1,
+                 qPrintable(probe[u"format"][u"duration"].toString()));
+        QCOMPARE(StreamOf(probe, QStringLiteral("video"))[u"nb_frames"].toString(),
+                 QStringLiteral("60"));
+
+        const QString slow = dir_.filePath(QStringLiteral("one-hertz.wav"));
+        writeAll(slow, Wav(1, 5 * 44100, 5 * 44100));
+        const QString never = dir_.filePath(QStringLiteral("never.mp4"));
+        r = runCli({"render", lyrics_, slow, never});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(QStringLiteral("1 Hz")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(never));
+    }
+
+    // A line that cannot fit the frame even set at the smallest size is refused before a frame
+    // is made, named by its line in the lyrics (an untimed line counts).
+    void aLineTooLongForTheFrameIsRefusedByItsNumber() {
+        QByteArray lyrics = "\xEF\xBB\xBF[00:01:00]\xE3\x81\x82\r\n\xE3\x81\x84\r\n";
+        for (int i = 0; i < 3000; ++i)
+            lyrics += "[00:02:00]\xE9\x95\xB7"; // 長
+        lyrics += "\r\n";
+        const QString path = dir_.filePath(QStringLiteral("long-line.kra"));
+        writeAll(path, lyrics);
+        const QString target = dir_.filePath(QStringLiteral("long-line.mp4"));
+        writeAll(target, "earlier render");
+        const CliRun r = runCli({"render", path, song_, target});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.endsWith(path + QStringLiteral(": ") + LineTooLongText(3) + u'\n'),
+                 qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("render: ")));
+        QCOMPARE(readAll(target), QByteArray("earlier render"));
     }
 
     void aTargetThatCannotBeWrittenIsReported() {

@@ -75,6 +75,46 @@ class TestYuvCanvas : public QObject {
 private slots:
     void initTestCase() { InstallFontSubstitutes(); }
 
+    // A background image is cut to the frame's shape around its middle before it is scaled:
+    // a picture 16,000 pixels wide and one high, scaled whole to cover 720 rows, would take
+    // tens of gigabytes.
+    void anImageOfAnyShapeCoversTheFrameFromItsMiddle_data() {
+        QTest::addColumn<QSize>("image");
+        QTest::newRow("thin and wide") << QSize(16000, 1);
+        QTest::newRow("thin and tall") << QSize(1, 16000);
+        QTest::newRow("wider than the frame") << QSize(400, 100);
+        QTest::newRow("taller than the frame") << QSize(90, 160);
+    }
+    void anImageOfAnyShapeCoversTheFrameFromItsMiddle() {
+        QFETCH(QSize, image);
+        // Red towards the left or top, blue towards the right or bottom, green in a band across
+        // the middle that the frame's shape keeps.
+        QImage source(image, QImage::Format_RGB32);
+        const bool wide = image.width() * 9 > image.height() * 16;
+        const int extent = wide ? image.width() : image.height();
+        // Half the band, in pixels (a pixel at least).
+        const double half =
+            std::max(1.0, (wide ? image.height() * 16.0 / 9 : image.width() * 9.0 / 16) / 2);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const double off = (wide ? x : y) + 0.5 - extent / 2.0;
+                source.setPixel(x, y,
+                                std::abs(off) < half ? qRgb(0, 255, 0)
+                                : off < 0            ? qRgb(255, 0, 0)
+                                                     : qRgb(0, 0, 255));
+            }
+        }
+        const QSize frame(1280, 720);
+        const QImage cover = CoverImage(source, frame);
+        QCOMPARE(cover.size(), frame);
+        QCOMPARE(cover.format(), QImage::Format_RGB32);
+        // Inside the edges, where smoothing may blend in what was cut.
+        for (const QPoint at : {QPoint(40, 40), QPoint(640, 360), QPoint(1240, 680)})
+            QVERIFY2(QColor(cover.pixel(at)).green() > 200 && QColor(cover.pixel(at)).red() < 60 &&
+                         QColor(cover.pixel(at)).blue() < 60,
+                     qPrintable(QColor(cover.pixel(at)).name()));
+    }
+
     void onlyTheChangedRowsAreConvertedAndTheFrameIsTheWholeConversion_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("gradient");
