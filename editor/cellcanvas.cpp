@@ -212,9 +212,63 @@ int CellCanvas::cellAt(QPoint point) const {
     return 0;
 }
 
-QString CellCanvas::toolTipAt(QPoint point) const {
+std::pair<int, int> CellCanvas::moraAt(QPoint point, QRect* area) const {
+    if (look_ || doc_.rubies.empty() || doc_.RubyRoom() <= 0 || point.y() < 0)
+        return {0, 0};
+    const int row = point.y() / std::max(1, doc_.RowPitch());
+    if (row + 1 >= int(rowFirst_.size()))
+        return {0, 0};
+    const QFontMetrics fm(rubyFont());
+    auto it = std::lower_bound(doc_.rubies.begin(), doc_.rubies.end(), rowFirst_[row],
+                               [](const Ruby& r, int cell) { return r.firstCell < cell; });
+    for (; it != doc_.rubies.end() && it->firstCell < rowFirst_[row + 1]; ++it) {
+        const QRect band = rubyRect(*it);
+        if (!band.contains(point))
+            continue;
+        // Laid out as paintRuby draws them.
+        int x = band.center().x() - fm.horizontalAdvance(it->reading()) / 2;
+        for (int k = 0; k < int(it->morae.size()); ++k) {
+            const int w = fm.horizontalAdvance(it->morae[std::size_t(k)].kana);
+            if (point.x() >= x && point.x() < x + w) {
+                if (area)
+                    *area = QRect(x, band.top(), w, band.height());
+                return {it->firstCell, k};
+            }
+            x += w;
+        }
+    }
+    return {0, 0};
+}
+
+QString CellCanvas::toolTipAt(QPoint point, QRect* area) const {
+    const auto shown = [](const QString& tag) {
+        return tag.isEmpty() ? QStringLiteral("なし") : tag;
+    };
+    if (const auto [base, k] = moraAt(point, area); base > 0) {
+        const Ruby& ruby = *doc_.RubyAt(base);
+        const QString tag =
+            k == 0 ? doc_.obj[std::size_t(base)].ToolTipText : ruby.morae[std::size_t(k)].tag;
+        return tag.isEmpty() ? QString() : ruby.morae[std::size_t(k)].kana + u' ' + tag;
+    }
     const int cell = cellAt(point);
-    return cell ? doc_.obj[std::size_t(cell)].ToolTipText : QString();
+    if (!cell)
+        return QString();
+    if (area)
+        *area = cellRect(cell);
+    const QString& tag = doc_.obj[std::size_t(cell)].ToolTipText;
+    const Ruby* ruby = look_ ? nullptr : doc_.RubyAt(cell);
+    if (!ruby)
+        return tag;
+    // A base is sung as its reading: each mora's time, the first one's being the base's tag.
+    QStringList morae;
+    bool any = false;
+    for (int k = 0; k < int(ruby->morae.size()); ++k) {
+        const QString& t = k == 0 ? doc_.obj[std::size_t(ruby->firstCell)].ToolTipText
+                                  : ruby->morae[std::size_t(k)].tag;
+        any = any || !t.isEmpty();
+        morae << ruby->morae[std::size_t(k)].kana + u' ' + shown(t);
+    }
+    return any ? morae.join(u'\n') : QString();
 }
 
 bool CellCanvas::event(QEvent* event) {
@@ -223,12 +277,12 @@ bool CellCanvas::event(QEvent* event) {
     // The cells are records, not widgets with tool tips of their own: the canvas shows the tag
     // of the cell under the pointer, for as long as the pointer stays on that cell.
     const auto* help = static_cast<QHelpEvent*>(event);
-    const int cell = cellAt(help->pos());
-    const QString tag = cell ? doc_.obj[std::size_t(cell)].ToolTipText : QString();
-    if (tag.isEmpty())
+    QRect area;
+    const QString tip = toolTipAt(help->pos(), &area);
+    if (tip.isEmpty())
         QToolTip::hideText();
     else
-        QToolTip::showText(help->globalPos(), tag, this, cellRect(cell));
+        QToolTip::showText(help->globalPos(), tip, this, area);
     return true;
 }
 

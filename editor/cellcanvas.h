@@ -62,8 +62,12 @@ public:
     QRect cellRect(int index) const;
     // The cell under a point of the canvas, or 0.
     int cellAt(QPoint point) const;
-    // What hovering there shows: the tag of the cell under the point ("" for none).
-    QString toolTipAt(QPoint point) const;
+    // What hovering there shows ("" for nothing): the tag of the cell under the point; over a
+    // base with a reading the time of each of its morae; over a mora of a reading, its tag.
+    QString toolTipAt(QPoint point, QRect* area = nullptr) const;
+    // The mora of a reading drawn under a point of the canvas, as {first cell of its base, mora}
+    // ({0, 0} for none); with `area`, where it is drawn.
+    std::pair<int, int> moraAt(QPoint point, QRect* area = nullptr) const;
     void setBackColor(const QColor& color);
     CursorFrame* cursorFrame() const { return cursor_; }
     // Another look for the cells, or none for the standard view's; the look outlives its use.

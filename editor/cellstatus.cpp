@@ -4,6 +4,7 @@
 #include "editor/mainwindow.h"
 #include "editor/viewswitcher.h"
 #include "lyrics/documenteditor.h"
+#include "lyrics/stops.h"
 #include "lyrics/timetag.h"
 
 #include <QLabel>
@@ -11,23 +12,30 @@
 
 namespace utamark {
 
-QString CellStatusText(const LyricsDocument& doc, int cell) {
+QString CellStatusText(const LyricsDocument& doc, int cell, int mora) {
     if (cell < 1 || cell > doc.state.LastCell)
         return QString();
     int first = cell;
     while (first > 1 && !doc.IsLineStart(first))
         --first;
     const int line = doc.obj[std::size_t(cell)].Top / std::max(1, doc.RowPitch()) + 1;
-    const QString& tag = doc.obj[std::size_t(cell)].ToolTipText;
-    int before = cell - 1;
-    while (before >= 1 && !IsTimeTag(doc.obj[std::size_t(before)].ToolTipText))
-        --before;
-    const QString previous = before >= 1 ? doc.obj[std::size_t(before)].ToolTipText : QString();
+    const Ruby* ruby = mora > 0 ? doc.RubyAt(cell) : nullptr;
+    if (!ruby || ruby->firstCell != cell || mora >= int(ruby->morae.size()))
+        mora = 0;
+    const QString tag = StopTag(doc, {cell, mora});
+    const auto before = PreviousTaggedStop(doc, {cell, mora});
+    const QString previous = before ? StopTag(doc, *before) : QString();
     const auto shown = [](const QString& t) { return t.isEmpty() ? QStringLiteral("なし") : t; };
-    QString text = QStringLiteral("行 %1　セル %2「%3」　タグ %4　前のタグ %5")
-                       .arg(line)
-                       .arg(cell - first + 1)
-                       .arg(doc.obj[std::size_t(cell)].Caption, shown(tag), shown(previous));
+    QString place = QStringLiteral("行 %1　セル %2「%3」")
+                        .arg(line)
+                        .arg(cell - first + 1)
+                        .arg(doc.obj[std::size_t(cell)].Caption);
+    if (mora > 0)
+        place += QStringLiteral("　ルビ %1「%2」")
+                     .arg(mora + 1)
+                     .arg(ruby->morae[std::size_t(mora)].kana);
+    QString text =
+        place + QStringLiteral("　タグ %1　前のタグ %2").arg(shown(tag), shown(previous));
     if (IsTimeTag(tag) && !previous.isEmpty()) {
         const int difference = TagToMsec(tag) - TagToMsec(previous);
         text += QStringLiteral("　差 %1 ms")
@@ -44,6 +52,8 @@ CellStatus::CellStatus(MainWindow& window, ViewSwitcher& views, DocumentEditor& 
     window_.statusBar()->addWidget(label_, 1);
     connect(window_.canvas(), &CellCanvas::cursorPlaced, this, &CellStatus::refresh);
     connect(&edits, &DocumentEditor::cellsChanged, this, &CellStatus::refresh);
+    // A mora's tag is the ruby layer's.
+    connect(&edits, &DocumentEditor::rubyChanged, this, &CellStatus::refresh);
     connect(&edits, &DocumentEditor::documentReset, this, &CellStatus::refresh);
     connect(&edits, &DocumentEditor::cursorMoved, this, &CellStatus::refresh);
     connect(&views_, &ViewSwitcher::viewChanged, this, &CellStatus::refresh);
@@ -53,7 +63,7 @@ CellStatus::CellStatus(MainWindow& window, ViewSwitcher& views, DocumentEditor& 
 void CellStatus::refresh() {
     label_->setText(views_.activeView() == ViewMode::Text
                         ? QString()
-                        : CellStatusText(doc_, doc_.state.CursorIndex));
+                        : CellStatusText(doc_, CurrentStop(doc_).cell, CurrentStop(doc_).mora));
 }
 
 } // namespace utamark

@@ -79,12 +79,13 @@ KaraokePreview::KaraokePreview(EditorParts& parts, PlaybackController& playback)
     MainWindow& window = parts_.window;
     connect(&frames_, &FrameClock::frame, this, &KaraokePreview::onFrame);
     connect(&playback_, &PlaybackController::positionShown, this, &KaraokePreview::onPosition);
+    // Stopped is back at the start: the preview shows the start, not what was sung last.
     connect(&playback_, &PlaybackController::stopped, this, [this] {
+        positionMs_ = 0;
         if (!active_)
             return;
         frames_.stop();
-        display_.darkenAll();
-        repaintChanges();
+        ShowPreview(0);
     });
     // The open commands and the rebuilds enter the view again on the new cells.
     connect(&parts_.edits, &DocumentEditor::documentReset, this, [this] {
@@ -92,16 +93,15 @@ KaraokePreview::KaraokePreview(EditorParts& parts, PlaybackController& playback)
             enter();
     });
     connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
+        positionMs_ = 0;
         if (active_)
             enter();
     });
-    // These come after the wheel's line step and the cell click's move and seek.
-    connect(&window, &MainWindow::cellWheelStep, this,
-            [this] { restart(KaraokeDisplay::Restart::Wheel); });
-    connect(window.canvas(), &CellCanvas::cellClicked, this,
-            [this] { restart(KaraokeDisplay::Restart::CellClick); });
-    connect(label_, &LineLabel::clicked, this,
-            [this] { restart(KaraokeDisplay::Restart::LabelClick); });
+    // These come after the wheel's line step and the cell click's move and seek: the display
+    // shows the position the seek went to (a cell without a tag moves nothing to show).
+    connect(&window, &MainWindow::cellWheelStep, this, &KaraokePreview::showPlayerPosition);
+    connect(window.canvas(), &CellCanvas::cellClicked, this, &KaraokePreview::showPlayerPosition);
+    connect(label_, &LineLabel::clicked, this, &KaraokePreview::showPlayerPosition);
 }
 
 KaraokePreview::~KaraokePreview() {
@@ -189,19 +189,13 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const Ruby& ruby = rubies[first + i];
             const Laid& laid = row[i];
-            // Sung with its base's last cell; on a line not being sung, not at all.
-            const PreviewShade shade = display_.shade(ruby.lastCell);
+            // Each mora as far as the display has it, in step with its base's cells.
+            const std::vector<double> wipes = display_.readingWipes(ruby.firstCell);
             const QColor unsung = textColor(ruby.firstCell);
             const double left = laid.left + starts[i] - spans[i].first;
-            for (std::size_t k = 0; k < laid.morae.size(); ++k) {
-                double wipe = 0.0;
-                if (shade == PreviewShade::Active)
-                    wipe = 1.0;
-                else if (shade == PreviewShade::ActiveLine && laid.morae[k].begin >= 0)
-                    wipe = WipeFraction(shownMs_, laid.morae[k].begin, laid.morae[k].end);
-                PaintWipedText(p, font, left + laid.at[k].first, baseline, laid.texts[k], wipe,
-                               unsung, sung);
-            }
+            for (std::size_t k = 0; k < laid.morae.size(); ++k)
+                PaintWipedText(p, font, left + laid.at[k].first, baseline, laid.texts[k],
+                               k < wipes.size() ? wipes[k] : 0.0, unsung, sung);
         }
     }
 }
@@ -219,7 +213,9 @@ void KaraokePreview::enter() {
     label_->raise();
     placeOverlay();
     canvas->setFocus(Qt::OtherFocusReason);
-    // Entered while the media plays: the display follows it from now on.
+    // With media, the display starts where the player stands; entered while it plays, it
+    // follows it from now on.
+    showPlayerPosition();
     const MediaPlayer* player = playback_.player();
     if (player && player->state() == PlayState::Running) {
         frames_.followScreen(canvas->screen());
@@ -235,12 +231,12 @@ void KaraokePreview::leave() {
 }
 
 void KaraokePreview::ShowPreview(std::int64_t nowMs) {
-    shownMs_ = nowMs;
     display_.ShowPreview(nowMs);
     repaintChanges();
 }
 
 void KaraokePreview::onPosition(double seconds) {
+    positionMs_ = Milliseconds(seconds);
     if (!active_)
         return;
     const MediaPlayer* player = playback_.player();
@@ -268,11 +264,13 @@ void KaraokePreview::onFrame() {
     ShowPreview(lastFrameMs_);
 }
 
-void KaraokePreview::restart(KaraokeDisplay::Restart how) {
-    if (!active_)
+void KaraokePreview::showPlayerPosition() {
+    const MediaPlayer* player = playback_.player();
+    if (!active_ || !player || playback_.mediaPath().isEmpty())
         return;
-    display_.rearm(how);
-    repaintChanges();
+    // A paused player reads 0: the position it last reported is where it stands.
+    ShowPreview(player->state() == PlayState::Running ? Milliseconds(player->CurrentPosition())
+                                                      : positionMs_);
 }
 
 void KaraokePreview::repaintChanges() {

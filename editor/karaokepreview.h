@@ -6,12 +6,13 @@
 // their bases, each mora wiped at its own time, the base in step with them.
 //
 // While the media plays, the display is updated once per display frame from the player's
-// interpolated position, whatever the rate of the player's own position reports; each frame is
-// one update (at most one cell on). While it does not play, each position report (a seek) is
-// one update. Only the cells whose colour changed and the overlay are repainted.
+// interpolated position, whatever the rate of the player's own position reports. While it does
+// not play, each position report (a seek) is one update. Each update shows the position as it
+// is, whatever was shown before: the stop, a seek back, the wheel and a click show their new
+// position at once. Only the cells whose colour changed and the overlay are repainted.
 //
 // The view switcher passes the document into and out of the view; this unit gives the cells
-// their look, drives the display and restarts it from the wheel, a click and the stop command.
+// their look and drives the display.
 
 #include "editor/cellcanvas.h"
 #include "editor/editorparts.h"
@@ -87,7 +88,8 @@ private:
     void updateReading(int cell);
     void onPosition(double seconds);
     void onFrame();
-    void restart(KaraokeDisplay::Restart how);
+    // Shows where the player stands (nothing without media).
+    void showPlayerPosition();
     void repaintChanges();
     void placeOverlay();
 
@@ -100,7 +102,7 @@ private:
     bool active_ = false;
     std::uint64_t framesServed_ = 0;
     std::int64_t lastFrameMs_ = 0;
-    std::int64_t shownMs_ = 0; // the time of the last update: the readings are wiped to it
+    std::int64_t positionMs_ = 0; // where the player last said it stands
 };
 
 } // namespace utamark

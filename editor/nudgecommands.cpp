@@ -5,6 +5,7 @@
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
 #include "lyrics/documenteditor.h"
+#include "lyrics/stops.h"
 #include "lyrics/timetag.h"
 #include "settings/timingstate.h"
 #include "waveform/tagrefine.h"
@@ -24,13 +25,13 @@ constexpr int kNudgeStep = 1;
 
 } // namespace
 
-std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs, int mediaMs) {
-    if (cell < 1 || cell > doc.state.LastCell ||
-        !IsTimeTag(doc.obj[std::size_t(cell)].ToolTipText) || deltaMs == 0)
+std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs, int mediaMs,
+                               int mora) {
+    const int at = StopMsec(doc, {cell, mora});
+    if (at < 0 || deltaMs == 0)
         return std::nullopt;
-    const int at = TagToMsec(doc.obj[std::size_t(cell)].ToolTipText);
     const int wanted = at + deltaMs;
-    const TagLimits limits = TagLimitsFor(doc, cell, mediaMs);
+    const TagLimits limits = TagLimitsFor(doc, cell, mediaMs, mora);
     int to = std::clamp(wanted, limits.lo, limits.hi);
     // Tags hold hundredths: the end of the media may lie between two of them.
     to = deltaMs > 0 ? to / kTagStepMs * kTagStepMs : (to + kTagStepMs - 1) / kTagStepMs * kTagStepMs;
@@ -86,13 +87,16 @@ void NudgeCommands::setReplayAfterNudge(bool on) {
 
 bool NudgeCommands::nudge(int deltaMs) {
     LyricsDocument& doc = parts_.doc;
-    const int cell = doc.state.CursorIndex;
+    const Stop stop = CurrentStop(doc);
     MediaPlayer* player = playback_.mediaPath().isEmpty() ? nullptr : playback_.player();
     const int mediaMs = player ? int(std::lround(player->DurationTime() * 1000)) : 0;
-    const std::optional<int> to = NudgedTagMs(doc, cell, deltaMs, mediaMs);
+    const std::optional<int> to = NudgedTagMs(doc, stop.cell, deltaMs, mediaMs, stop.mora);
     if (!to)
         return false;
-    parts_.edits.setTagJoining(cell, MsecToTag(*to), doc.layout().NewTagColor, kNudgeStep);
+    if (stop.mora > 0)
+        parts_.edits.setMoraTagJoining(stop.cell, stop.mora, MsecToTag(*to), kNudgeStep);
+    else
+        parts_.edits.setTagJoining(stop.cell, MsecToTag(*to), doc.layout().NewTagColor, kNudgeStep);
     parts_.views.SyncAdjustDialog();
     if (replay_ && player) {
         player->setCurrentPosition(std::max(0, *to - kReplayLeadMs) / 1000.0);

@@ -1,6 +1,7 @@
 #pragma once
-// Nudging the current cell's tag by 10 ms earlier or later from the keyboard (Alt+← / Alt+→),
-// between the tags of its neighbours as a drag in the waveform lane is. Presses in a row on one
+// Nudging the current stop's tag by 10 ms earlier or later from the keyboard (Alt+← / Alt+→),
+// between the tags of its neighbours as a drag in the waveform lane is. On a base with a reading
+// the stop is the current mora: the frame on た of 承 nudges た, not 承. Presses in a row on one
 // cell are one undo step. With "ナッジ後に再生" on (the default) each nudge plays the song again
 // from a second before the tag, so the change is heard at once. All three in the Tools menu, run
 // through the command table.
@@ -17,10 +18,12 @@ namespace utamark {
 class CommandTable;
 class PlaybackController;
 
-// The tag `cell` has after a nudge by `deltaMs`, kept between its neighbours' tags and within the
-// media (`mediaMs`, 0 when unknown); nothing when the cell has no tag or cannot move that way
-// (a neighbour's tag is in the way, or the tags around it are already out of order).
-std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs, int mediaMs);
+// The tag `cell` (or its mora `mora`, from 1, on a base with a reading) has after a nudge by
+// `deltaMs`, kept between its neighbouring stops' tags and within the media (`mediaMs`, 0 when
+// unknown); nothing when it has no tag or cannot move that way (a neighbour's tag is in the way,
+// or the tags around it are already out of order).
+std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs, int mediaMs,
+                               int mora = 0);
 
 class NudgeCommands final : public QObject {
     Q_OBJECT
@@ -36,7 +39,7 @@ public:
     // and bound to the menu items.
     void registerCommands(CommandTable& commands);
 
-    // Moves the current cell's tag by deltaMs as NudgedTagMs allows; false when it did not move.
+    // Moves the current stop's tag by deltaMs as NudgedTagMs allows; false when it did not move.
     bool nudge(int deltaMs);
 
     bool replayAfterNudge() const { return replay_; }

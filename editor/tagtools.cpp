@@ -2,18 +2,47 @@
 
 #include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
-#include "editor/viewswitcher.h"
 #include "editor/mainwindow.h"
 #include "editor/tagadjustdialog.h"
 #include "editor/textview.h"
+#include "editor/viewswitcher.h"
+#include "lyrics/rubylines.h"
 #include "lyrics/tagcheck.h"
 #include "lyrics/writer.h"
 #include "ui/prompts.h"
 
 #include <QAction>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace utamark {
+
+namespace {
+
+// The first stop, in the order they are sung, whose time is smaller than one before it, as the
+// check judges: {cell, mora}, {0, 0} for none.
+std::pair<int, int> FirstOutOfOrder(const LyricsDocument& doc) {
+    int previous = 0;
+    for (const TimedPoint& p : TimedPoints(doc)) {
+        if (p.ms < previous)
+            return {p.cell, std::max(p.mora, 0)};
+        previous = p.ms;
+    }
+    return {0, 0};
+}
+
+// Whether the stop still comes too early for a stop before it.
+bool StillOutOfOrder(const LyricsDocument& doc, int cell, int mora) {
+    int previous = 0;
+    for (const TimedPoint& p : TimedPoints(doc)) {
+        if (p.cell == cell && std::max(p.mora, 0) == mora)
+            return p.ms < previous;
+        previous = std::max(previous, p.ms);
+    }
+    return false;
+}
+
+} // namespace
 
 TagTools::TagTools(EditorParts& parts)
     : QObject(&parts.window), parts_(parts), window_(parts.window) {
@@ -39,6 +68,25 @@ TagTools::TagTools(EditorParts& parts)
         if (parts_.views.activeView() == ViewMode::Standard)
             parts_.views.SyncAdjustDialog();
     });
+    // Whatever changed a tag may have put the marked one in order (an undo of the tag before it,
+    // a mora retimed); rebuilt cells have their colours from their tags again.
+    connect(&parts_.edits, &DocumentEditor::cellsChanged, this, &TagTools::recheckMark);
+    connect(&parts_.edits, &DocumentEditor::rubyChanged, this, &TagTools::recheckMark);
+    connect(&parts_.edits, &DocumentEditor::documentReset, this, [this] { markedCell_ = 0; });
+}
+
+void TagTools::recheckMark() {
+    const int cell = markedCell_;
+    if (cell == 0 || cell > parts_.doc.state.LastCell) {
+        markedCell_ = 0;
+        return;
+    }
+    if (StillOutOfOrder(parts_.doc, cell, markedMora_))
+        return;
+    markedCell_ = 0;
+    // A change of the cell's own tag gave it the colour of that tag already.
+    if (parts_.doc.obj[std::size_t(cell)].BackColor == parts_.settings.ErrorTagColor)
+        parts_.edits.setCellColor(cell, markedColorBefore_);
 }
 
 void TagTools::registerCommands(CommandTable& commands) {
@@ -106,8 +154,27 @@ void TagTools::CheckTags() {
         window_.textBox()->setSelection(TextSelection{r.tagStart, r.tagLength});
         window_.textBox()->setFocus(Qt::OtherFocusReason);
     } else {
+        // The check names the cell; a reading's mora at fault is found again in the cells.
+        const auto [cell, mora] = FirstOutOfOrder(doc);
+        const int faultyMora = cell == r.block ? mora : 0;
+        // Another cell marked before goes back to its own colour: one mark at a time.
+        if (markedCell_ != 0 && markedCell_ != r.block && markedCell_ <= doc.state.LastCell &&
+            doc.obj[std::size_t(markedCell_)].BackColor == parts_.settings.ErrorTagColor)
+            parts_.edits.setCellColor(markedCell_, markedColorBefore_);
+        const std::int32_t before = doc.obj[std::size_t(r.block)].BackColor;
+        if (before != parts_.settings.ErrorTagColor)
+            markedColorBefore_ = before;
+        else if (markedCell_ != r.block)
+            markedColorBefore_ = doc.obj[std::size_t(r.block)].ToolTipText.isEmpty()
+                                     ? doc.layout().NoTagColor
+                                     : doc.layout().TagColor;
+        markedCell_ = 0;
         parts_.edits.setCellColor(r.block, parts_.settings.ErrorTagColor);
+        markedCell_ = r.block;
+        markedMora_ = faultyMora;
         parts_.views.goToCellAndPlace(r.block);
+        doc.state.CursorMora = faultyMora;
+        parts_.views.PlaceCursor();
     }
     parts_.views.SyncAdjustDialog();
 }

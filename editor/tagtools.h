@@ -24,7 +24,9 @@ public:
     ~TagTools() override;
 
     // Finds the first tag smaller than the one before it, tells the user, and shows it: the cell
-    // in the error colour and current, or the tag selected in the text view.
+    // in the error colour and current (at the faulty mora when a reading's mora is at fault), or
+    // the tag selected in the text view. The error colour lasts as long as the fault: a change
+    // that puts the tags in order again (an undo, say) takes it away.
     void CheckTags();
     // Asks, then removes; in the text view the text is rebuilt from the cells.
     void RemoveAllTags() { remove(TagRemoval::All); }
@@ -39,10 +41,17 @@ public:
 private:
     void remove(TagRemoval which);
     void setTogglePressed(bool pressed);
+    // Gives the cell marked by the check its colour back once its stop is in order again.
+    void recheckMark();
 
     EditorParts& parts_;
     MainWindow& window_;
     QPointer<TagAdjustDialog> dialog_;
+    // The stop the check found at fault and shows in the error colour (cell 0: none), and the
+    // colour its cell had before.
+    int markedCell_ = 0;
+    int markedMora_ = 0;
+    std::int32_t markedColorBefore_ = 0;
 };
 
 // Makes the window's tag tools work; they live as long as the window.

@@ -2,17 +2,19 @@
 
 #include "lyrics/documenteditor.h"
 #include "lyrics/rubylines.h"
+#include "lyrics/stops.h"
 #include "lyrics/timetag.h"
 #include "waveform/spectrogram.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace utamark {
 
@@ -149,21 +151,29 @@ void WaveformLane::showStopped() {
 }
 
 void WaveformLane::followCursor() {
-    const int cursor = doc_.state.CursorIndex;
-    if (cursor == shownCursor_ && !lineStale_)
+    const Stop stop = CurrentStop(doc_);
+    const int cursor = stop.cell;
+    if (cursor == shownCursor_ && stop.mora == shownMora_ && !lineStale_)
         return;
     const bool sameLine = !lineStale_ && cursor >= line_.first && cursor <= line_.last;
     shownCursor_ = cursor;
+    shownMora_ = stop.mora;
     lineStale_ = false;
     if (!sameLine) {
         line_ = LaneLineCells(doc_, cursor);
         rebuildMarkers();
         placeForLine();
-    } else if (cursor >= 1 && cursor <= doc_.state.LastCell && hasTag(doc_, cursor) &&
-               !(following_ && playing_)) {
-        bringIntoView(TagToMsec(doc_.obj[cursor].ToolTipText));
+    } else if (const int ms = StopMsec(doc_, stop); ms >= 0 && !(following_ && playing_)) {
+        bringIntoView(ms);
     }
     update();
+}
+
+std::pair<int, int> WaveformLane::highlighted() const {
+    if (dragCell_)
+        return {dragCell_, dragMora_};
+    const Stop stop = CurrentStop(doc_);
+    return {stop.cell, stop.mora};
 }
 
 void WaveformLane::rebuildMarkers() {
@@ -194,9 +204,8 @@ void WaveformLane::placeForLine() {
         return;
     }
     setView(s.fromMs, width);
-    const int cursor = doc_.state.CursorIndex;
-    if (cursor >= 1 && cursor <= doc_.state.LastCell && hasTag(doc_, cursor))
-        bringIntoView(TagToMsec(doc_.obj[cursor].ToolTipText));
+    if (const int ms = StopMsec(doc_, CurrentStop(doc_)); ms >= 0)
+        bringIntoView(ms);
 }
 
 void WaveformLane::bringIntoView(int ms) {
@@ -374,57 +383,95 @@ void WaveformLane::paintSpectrogram(QPainter& p, const QRect& dirty) {
                     QRect(left, 0, right - left + 1, spectrum_.height()));
 }
 
+std::vector<std::pair<QRect, std::size_t>> WaveformLane::labelRects() const {
+    // The markers come by time: a pixel column gets one line, and a label is shown only where
+    // the one before it has ended; the highlighted one always, over the others.
+    std::vector<std::pair<QRect, std::size_t>> out;
+    const QFontMetrics metrics = fontMetrics();
+    const auto [shownCell, shownMora] = highlighted();
+    const int end = int(std::ceil(fromMs_ + widthMs_));
+    const auto first = std::lower_bound(markers_.begin(), markers_.end(), int(std::floor(fromMs_)),
+                                        [](const Marker& m, int ms) { return m.ms < ms; });
+    const auto caption = [&](const Marker& m) {
+        const Ruby* ruby = m.mora > 0 ? doc_.RubyAt(m.id) : nullptr;
+        return ruby && m.mora < int(ruby->morae.size()) ? ruby->morae[std::size_t(m.mora)].kana
+                                                        : doc_.obj[std::size_t(m.id)].Caption;
+    };
+    const auto rectAt = [&](int x, const QString& text) {
+        return QRect(x + 2, 0, metrics.horizontalAdvance(text) + 2, kLabelHeight);
+    };
+    int lastX = INT_MIN;
+    int labelEnd = INT_MIN;
+    std::optional<std::size_t> top;
+    for (auto it = first; it != markers_.end() && it->ms <= end; ++it) {
+        const std::size_t index = std::size_t(it - markers_.begin());
+        if (it->id == shownCell && it->mora == shownMora) {
+            top = index;
+            continue;
+        }
+        const int x = xForMs(it->ms);
+        if (x > width() + 1)
+            break;
+        if (x == lastX || x + 2 < labelEnd)
+            continue;
+        lastX = x;
+        const QRect r = rectAt(x, caption(*it));
+        labelEnd = r.right() + 1;
+        out.emplace_back(r, index);
+    }
+    if (top && !dragCell_)
+        out.emplace_back(rectAt(xForMs(markers_[*top].ms), caption(markers_[*top])), *top);
+    return out;
+}
+
 void WaveformLane::paintMarkers(QPainter& p, const QRect& dirty) const {
-    // The markers come by time: a pixel column gets one line, and a label is drawn only where
-    // the one before it has ended. That bounds a paint by the width, not by the tags.
+    // Every marker in view gets its line (one per pixel column); the labels are those of
+    // labelRects, so that what shows is what a press takes. That bounds a paint by the width,
+    // not by the tags.
     const auto first = std::lower_bound(markers_.begin(), markers_.end(), int(std::floor(fromMs_)),
                                         [](const Marker& m, int ms) { return m.ms < ms; });
     const int end = int(std::ceil(fromMs_ + widthMs_));
-    const QFontMetrics metrics = p.fontMetrics();
-    const int current = doc_.state.CursorIndex;
-    int lastX = INT_MIN;
-    int labelEnd = INT_MIN;
-    // Draws what of a marker falls into the repainted area; the labels it would show are
-    // counted all the same, so a strip and the whole lane agree on which show.
-    const auto draw = [&](int x, const QString& caption, bool highlight) {
+    const auto [shownCell, shownMora] = highlighted();
+    const auto line = [&](int x, bool highlight) {
         p.setPen(QPen(highlight ? kCurrentMarker : kMarker, highlight ? 2 : 1));
-        if (x >= dirty.left() - 1)
+        if (x >= dirty.left() - 1 && x <= dirty.right() + 1)
             p.drawLine(x, kLabelHeight - 2, x, height() - kGripHeight);
-        if (!highlight && x + 2 < labelEnd)
-            return;
-        const int w = metrics.horizontalAdvance(caption);
-        labelEnd = x + 4 + w;
-        if (labelEnd >= dirty.left())
-            p.drawText(QRect(x + 2, 0, w + 2, kLabelHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                       caption);
     };
+    int lastX = INT_MIN;
     for (auto it = first; it != markers_.end() && it->ms <= end; ++it) {
-        // The one highlighted comes last, over the others.
-        if (it->mora == 0 && it->id == (dragCell_ ? dragCell_ : current))
+        if (it->id == shownCell && it->mora == shownMora)
             continue;
         const int x = xForMs(it->ms);
         if (x > dirty.right() + 1)
             break;
-        if (x == lastX)
-            continue;
+        if (x != lastX)
+            line(x, false);
         lastX = x;
-        const Ruby* ruby = it->mora > 0 ? doc_.RubyAt(it->id) : nullptr;
-        draw(x,
-             ruby && it->mora < int(ruby->morae.size())
-                 ? ruby->morae[std::size_t(it->mora)].kana
-                 : doc_.obj[std::size_t(it->id)].Caption,
-             false);
     }
-    // The current cell's marker (or the one dragged) over the others.
-    const int shown = dragCell_ ? dragCell_ : current;
-    if (shown < 1 || shown > doc_.state.LastCell || (!dragCell_ && !hasTag(doc_, shown)))
-        return;
-    if (!dragCell_ && (shown < line_.first || shown > line_.last))
-        return;
-    const int ms = dragCell_ ? dragMs_ : TagToMsec(doc_.obj[std::size_t(shown)].ToolTipText);
-    if (ms >= fromMs_ && ms <= end) {
-        labelEnd = INT_MIN;
-        draw(xForMs(ms), doc_.obj[std::size_t(shown)].Caption, true);
+    for (const auto& [r, index] : labelRects()) {
+        const Marker& m = markers_[index];
+        const bool highlight = m.id == shownCell && m.mora == shownMora;
+        if (highlight)
+            line(xForMs(m.ms), true);
+        if (!r.intersects(dirty))
+            continue;
+        p.setPen(highlight ? kCurrentMarker : kMarker);
+        const Ruby* ruby = m.mora > 0 ? doc_.RubyAt(m.id) : nullptr;
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   ruby && m.mora < int(ruby->morae.size()) ? ruby->morae[std::size_t(m.mora)].kana
+                                                            : doc_.obj[std::size_t(m.id)].Caption);
+    }
+    // The marker dragged, where it would land, over the others.
+    if (dragCell_ && dragMs_ >= fromMs_ && dragMs_ <= end) {
+        const int x = xForMs(dragMs_);
+        line(x, true);
+        const Ruby* ruby = dragMora_ > 0 ? doc_.RubyAt(dragCell_) : nullptr;
+        const QString text = ruby && dragMora_ < int(ruby->morae.size())
+                                 ? ruby->morae[std::size_t(dragMora_)].kana
+                                 : doc_.obj[std::size_t(dragCell_)].Caption;
+        p.setPen(kCurrentMarker);
+        p.drawText(QRect(x + 2, 0, fontMetrics().horizontalAdvance(text) + 2, kLabelHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 }
 
@@ -446,22 +493,28 @@ void WaveformLane::paintDragTime(QPainter& p) const {
     p.drawText(box, Qt::AlignCenter, text);
 }
 
-int WaveformLane::markerAt(int x) const {
+const WaveformLane::Marker* WaveformLane::markerAt(int x, int y) const {
+    // A label is a handle too: the one on top where labels meet.
+    if (y < kLabelHeight) {
+        const auto labels = labelRects();
+        for (auto it = labels.rbegin(); it != labels.rend(); ++it)
+            if (it->first.contains(x, y))
+                return &markers_[it->second];
+    }
     const int reachMs = int(std::ceil(double(kGrabReach + 1) * widthMs_ / std::max(1, width())));
     const int at = msForX(x);
     const auto from = std::lower_bound(markers_.begin(), markers_.end(), at - reachMs,
                                        [](const Marker& m, int ms) { return m.ms < ms; });
-    int best = 0;
+    const auto [shownCell, shownMora] = highlighted();
+    const Marker* best = nullptr;
     int bestDistance = kGrabReach + 1;
     for (auto it = from; it != markers_.end() && it->ms <= at + reachMs; ++it) {
-        // A mora's mark shows its time; it is moved in the cells, not here.
-        if (it->mora != 0)
-            continue;
         const int d = std::abs(xForMs(it->ms) - x);
-        // Of markers on top of each other, the current cell's is taken.
-        if (d < bestDistance || (d == bestDistance && it->id == doc_.state.CursorIndex)) {
+        // Of markers on top of each other, the current stop's is taken.
+        if (d < bestDistance ||
+            (d == bestDistance && it->id == shownCell && it->mora == shownMora)) {
             bestDistance = d;
-            best = it->id;
+            best = &*it;
         }
     }
     return best;
@@ -477,11 +530,14 @@ void WaveformLane::mousePressEvent(QMouseEvent* event) {
         gripFromHeight_ = height_;
         return;
     }
-    if (const int cell = markerAt(x)) {
-        dragCell_ = cell;
-        dragMs_ = TagToMsec(doc_.obj[cell].ToolTipText);
+    if (const Marker* m = markerAt(x, y)) {
+        dragCell_ = m->id;
+        dragMora_ = m->mora;
+        dragMs_ = m->ms;
+        // Taken by its label, the marker keeps its distance to the pointer: it does not jump.
+        dragOffsetX_ = x - xForMs(m->ms);
         dragMoved_ = false;
-        dragLimits_ = TagLimitsFor(doc_, cell, mediaMs_);
+        dragLimits_ = TagLimitsFor(doc_, dragCell_, mediaMs_, dragMora_);
         return;
     }
     emit seekRequested(std::max(0, msForX(x)) / 1000.0);
@@ -497,8 +553,8 @@ void WaveformLane::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     dragMoved_ = true;
-    dragMs_ = RefinedTagMs(msForX(int(event->position().x())), dragLimits_, waveform_.get(),
-                           event->modifiers().testFlag(Qt::ShiftModifier));
+    dragMs_ = RefinedTagMs(msForX(int(event->position().x()) - dragOffsetX_), dragLimits_,
+                           waveform_.get(), event->modifiers().testFlag(Qt::ShiftModifier));
     update();
 }
 
@@ -513,13 +569,18 @@ void WaveformLane::mouseReleaseEvent(QMouseEvent* event) {
     if (!dragCell_)
         return;
     const int cell = std::exchange(dragCell_, 0);
-    const int before = TagToMsec(doc_.obj[cell].ToolTipText);
+    const int mora = std::exchange(dragMora_, 0);
+    const int before = StopMsec(doc_, {cell, mora});
     if (!dragMoved_) {
         // A click on a marker seeks to its tag.
-        emit seekRequested(before / 1000.0);
+        if (before >= 0)
+            emit seekRequested(before / 1000.0);
     } else if (dragMs_ != before) {
         edits_.beginStep();
-        edits_.setTag(cell, MsecToTag(dragMs_), doc_.layout().NewTagColor);
+        if (mora > 0)
+            edits_.setMoraTag(cell, mora, MsecToTag(dragMs_));
+        else
+            edits_.setTag(cell, MsecToTag(dragMs_), doc_.layout().NewTagColor);
         edits_.endStep();
     }
     update();

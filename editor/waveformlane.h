@@ -1,8 +1,10 @@
 #pragma once
 // The waveform lane of the standard view: the sound of the current line (as a waveform or a
-// spectrogram) with a marker per tagged cell, the playback position as a moving line, click to
-// seek, and markers dragged to refine their tags (Shift snaps to an onset). A drag changes the
-// document on release, as one undo step through the DocumentEditor.
+// spectrogram) with a marker per tagged cell and per timed mora, the playback position as a
+// moving line, click to seek, and markers dragged — by their line or by their label — to refine
+// their tags (Shift snaps to an onset). A drag changes the document on release, as one undo step
+// through the DocumentEditor. The current stop's marker (the cell's, or the current mora's) is
+// highlighted.
 //
 // The time shown fits the current line until the user zooms (Ctrl+wheel); the wheel scrolls in
 // time. While following, a playing line that reaches 90 % of the width turns the page. The
@@ -80,6 +82,9 @@ public:
     QRect soundRect() const;
     // The tag a marker being dragged would get, as shown beside it; empty when none is.
     QString dragTimeText() const;
+    // Where the labels of the markers stand, as drawn: the label of `markers()[i]` for each i
+    // shown, in the order they are drawn (later ones on top).
+    std::vector<std::pair<QRect, std::size_t>> labelRects() const;
 
     // The height the user gave it by its splitter.
     void setPreferredHeight(int height);
@@ -106,7 +111,10 @@ private:
     // Pages so that `ms` shows, unless it shows already.
     void bringIntoView(int ms);
     void setView(double fromMs, double widthMs);
-    int markerAt(int x) const;
+    // The marker a press at (x, y) takes, by its label or near its line; nullptr for none.
+    const Marker* markerAt(int x, int y) const;
+    // The marker highlighted: the one dragged, else the current stop's.
+    std::pair<int, int> highlighted() const;
     bool onGrip(int y) const;
     void paintWave(QPainter& p, int fromX, int toX) const;
     void paintSpectrogram(QPainter& p, const QRect& dirty);
@@ -136,6 +144,7 @@ private:
 
     // The line shown; stale after a reset of the document.
     int shownCursor_ = -1;
+    int shownMora_ = 0;
     LaneCells line_;
     bool lineStale_ = true;
     std::vector<Marker> markers_;
@@ -145,9 +154,11 @@ private:
     double spectrumFrom_ = -1;
     double spectrumWidth_ = -1;
 
-    // The drag under way: its cell (0 for none), where it stands and how far it may go.
+    // The drag under way: its cell (0 for none) and mora, where it stands and how far it may go.
     int dragCell_ = 0;
+    int dragMora_ = 0;
     int dragMs_ = 0;
+    int dragOffsetX_ = 0; // from the marker's line to where it was taken
     bool dragMoved_ = false;
     TagLimits dragLimits_;
     // The splitter's drag: where the press was and the height then (-1 for none).

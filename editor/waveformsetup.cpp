@@ -5,6 +5,8 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/waveformlane.h"
+#include "lyrics/stops.h"
+#include "lyrics/tagkeys.h"
 #include "lyrics/timetag.h"
 #include "waveform/decoder.h"
 #include "waveform/tagrefine.h"
@@ -121,6 +123,8 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
     // Every move of the current cell (keys, clicks, tag keys, undo) ends with the cursor frame
     // placed on it; the lane looks again then.
     window_.canvas()->cursorFrame()->installEventFilter(this);
+    // A step from mora to mora leaves the frame where it is.
+    connect(window_.canvas(), &CellCanvas::cursorPlaced, lane_, &WaveformLane::followCursor);
     connect(lane_, &WaveformLane::seekRequested, this, [this](double seconds) {
         if (MediaPlayer* player = playback_.player())
             player->setCurrentPosition(seconds);
@@ -164,14 +168,15 @@ bool WaveformSetup::snapCurrentTag() {
     if (!waveform)
         return false;
     LyricsDocument& doc = window_.document();
-    const int cell = doc.state.CursorIndex;
+    // On a mora the mora's tag snaps, not its base's.
+    const Stop stop = CurrentStop(doc);
     const MediaPlayer* player = playback_.player();
     const int mediaMs = player ? int(std::lround(player->DurationTime() * 1000)) : 0;
-    const auto target = SnapTargetFor(doc, cell, *waveform, mediaMs);
-    if (!target || *target == TagToMsec(doc.obj[cell].ToolTipText))
+    const auto target = SnapTargetFor(doc, stop.cell, *waveform, mediaMs, stop.mora);
+    if (!target || *target == StopMsec(doc, stop))
         return false;
     window_.edits().beginStep();
-    window_.edits().setTag(cell, MsecToTag(*target), doc.layout().NewTagColor);
+    SetCurrentStopTag(window_.edits(), MsecToTag(*target), doc.layout().NewTagColor);
     window_.edits().endStep();
     return true;
 }

@@ -170,13 +170,14 @@ void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColo
         endStep();
 }
 
-bool DocumentEditor::joinsLastStep(int index, int kind) const {
+bool DocumentEditor::joinsLastStep(int index, int mora, int kind) const {
     if (!joinOpen_ || depth_ > 0 || steps_.empty() || position_ != steps_.size())
         return false;
     const Step& last = steps_.back();
-    return last.joinKind == kind && last.changeCount == 1 &&
-           changes_[last.firstChange].cell == index && last.newCursor == doc_.state.CursorIndex &&
-           last.newLine == doc_.state.CurrentLine &&
+    const CellChange& change = changes_[last.firstChange];
+    return last.joinKind == kind && last.changeCount == 1 && change.cell == index &&
+           change.mora == mora && last.newCursor == doc_.state.CursorIndex &&
+           last.newLine == doc_.state.CurrentLine && last.newMora == doc_.state.CursorMora &&
            savedPosition_ != std::ptrdiff_t(position_);
 }
 
@@ -193,7 +194,7 @@ void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t b
         setTag(index, tag, backColor);
         return;
     }
-    if (!joinsLastStep(index, kind)) {
+    if (!joinsLastStep(index, -1, kind)) {
         beginStep();
         open_.joinKind = kind;
         setTag(index, tag, backColor);
@@ -216,6 +217,41 @@ void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t b
     }
     savedPendingText_.clear();
     emit cellsChanged(index, index);
+    updateModified();
+}
+
+void DocumentEditor::setMoraTagJoining(int firstCell, int mora, const QString& tag, int kind) {
+    Q_ASSERT(kind != 0);
+    const int r = doc_.RubyIndexAt(firstCell);
+    if (r < 0 || mora < 1)
+        return;
+    Ruby& ruby = doc_.rubies[std::size_t(r)];
+    if (ruby.firstCell != firstCell || mora >= int(ruby.morae.size()) ||
+        ruby.morae[std::size_t(mora)].tag == tag)
+        return;
+    if (depth_ > 0) {
+        setMoraTag(firstCell, mora, tag);
+        return;
+    }
+    if (!joinsLastStep(firstCell, mora, kind)) {
+        beginStep();
+        open_.joinKind = kind;
+        setMoraTag(firstCell, mora, tag);
+        endStep();
+        return;
+    }
+    CellChange& change = changes_[steps_.back().firstChange];
+    change.newTag = encodeTag(tag);
+    ruby.morae[std::size_t(mora)].tag = tag;
+    if (change.newTag == change.oldTag) {
+        changes_.pop_back();
+        steps_.pop_back();
+        position_ = steps_.size();
+        joinOpen_ = false;
+        emit historyChanged();
+    }
+    savedPendingText_.clear();
+    emit rubyChanged(ruby.firstCell, ruby.lastCell);
     updateModified();
 }
 

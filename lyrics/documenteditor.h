@@ -44,6 +44,9 @@ public:
     // or load, and the cell still current. A run of presses (a tag nudged again and again) is
     // then one undo step; a run that comes back to where it began leaves no step at all.
     void setTagJoining(int index, const QString& tag, std::int32_t backColor, int kind);
+    // The same for mora `mora` (from 1) of the reading whose base starts at `firstCell`; the
+    // mora must still be the current one for the next step to join.
+    void setMoraTagJoining(int firstCell, int mora, const QString& tag, int kind);
     // Sets the tag ("" for none) of mora `mora` (from 1: the first mora's time is its base's tag)
     // of the ruby whose base starts at `firstCell`. Outside a step it is a step of its own.
     void setMoraTag(int firstCell, int mora, const QString& tag);
@@ -146,7 +149,8 @@ private:
     void putRuby(const std::optional<Ruby>& take, const std::optional<Ruby>& put);
     void recordRubyChange(std::optional<Ruby> before, std::optional<Ruby> after);
     void updateModified();
-    bool joinsLastStep(int index, int kind) const;
+    // `mora` is -1 for a cell's own tag, as in CellChange.
+    bool joinsLastStep(int index, int mora, int kind) const;
 
     LyricsDocument& doc_;
     std::vector<Step> steps_;

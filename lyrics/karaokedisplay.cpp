@@ -1,13 +1,19 @@
 #include "lyrics/karaokedisplay.h"
 
-#include "lyrics/karaokeframe.h"
-#include "lyrics/timetag.h"
-
 #include <algorithm>
 
 namespace utamark {
 
 void KaraokeDisplay::reset() {
+    lines_ = KaraokeLinesFrom(doc_);
+    lightsFrom_.clear();
+    lightsFrom_.reserve(lines_.size());
+    for (const KaraokeLine& line : lines_)
+        lightsFrom_.push_back(lightsFrom_.empty() ? line.begin
+                                                  : std::max(lightsFrom_.back(), line.begin));
+    litLine_ = -1;
+    shownMs_ = 0;
+    shown_ = false;
     shades_.assign(std::size_t(std::max(doc_.state.LastCell, 0)) + 1, PreviewShade::Inactive);
     lit_.clear();
     overlay_ = PreviewOverlay{doc_.state.CursorIndex, 0, false};
@@ -38,72 +44,78 @@ void KaraokeDisplay::darkenAll() {
     lit_.clear();
 }
 
-void KaraokeDisplay::lightLine(int from) {
-    for (int i = from; i <= doc_.state.LastCell; ++i) {
-        setShade(i, PreviewShade::ActiveLine);
-        if (doc_.isLineEndCaption(i) && hidden(i))
-            break;
-    }
+void KaraokeDisplay::moveTo(int cell) {
+    if (valid(cell) && cell != doc_.state.CursorIndex)
+        changes_.rows += doc_.GoToCell(cell);
 }
 
 void KaraokeDisplay::ShowPreview(std::int64_t nowMs) {
-    const int last = doc_.state.LastCell;
-    int c = doc_.state.CursorIndex;
-    if (!valid(c))
+    shownMs_ = nowMs;
+    shown_ = true;
+    if (doc_.state.LastCell < 1)
         return;
-    const int n = c < last ? c + 1 : c;
-    // A cell without a tag counts as 0 ms.
-    const std::int64_t tc = TagToMsec(doc_.obj[std::size_t(c)].ToolTipText);
-    const std::int64_t tn = TagToMsec(doc_.obj[std::size_t(n)].ToolTipText);
-    if (nowMs < tc)
-        return; // the current cell's time has not come
-    if (shade(c) == PreviewShade::Inactive)
-        lightLine(c);
-    if (const Ruby* ruby = doc_.RubyAt(c);
-        ruby && !doc_.obj[std::size_t(ruby->firstCell)].ToolTipText.isEmpty()) {
-        // A base is wiped in step with its reading: each of its cells takes its share of the
-        // reading's wipe, and is sung once its share is.
-        const double share =
-            std::clamp(ReadingWipe(RubyMorae(doc_, *ruby), nowMs) * ruby->cellCount() -
-                           (c - ruby->firstCell),
-                       0.0, 1.0);
-        overlay_.width = int(share * doc_.obj[std::size_t(c)].Width);
-        if (share < 1.0)
-            return;
-    } else {
-        // The wipe, in proportion to the time between this tag and the next. An untagged next
-        // cell (or tags out of order) leaves no time to share out: the width stays. In 64 bits,
-        // as a cell without a tag makes (now - tc) the whole playback time.
-        if (tn > tc)
-            overlay_.width = WipeWidth(nowMs, tc, tn, doc_.obj[std::size_t(c)].Width);
-        if (nowMs < tn)
-            return;
+    const int line = int(std::upper_bound(lightsFrom_.begin(), lightsFrom_.end(), nowMs) -
+                         lightsFrom_.begin()) -
+                     1;
+    if (line != litLine_) {
+        darkenAll();
+        litLine_ = line;
     }
-
-    // The character is sung: on to the next cell.
-    setShade(c, PreviewShade::Active);
-    changes_.rows += doc_.GoToCell(c + 1);
-    c = doc_.state.CursorIndex;
-    overlay_ = PreviewOverlay{c, 0, false};
-    if (c < last) {
-        // A line end followed by a new line has nothing to wipe.
-        overlay_.visible = !(doc_.isLineEndCaption(c) && doc_.IsLineStart(c + 1));
-        if (doc_.IsLineStart(c) && c > 1 && doc_.isLineEndCaption(c - 1))
-            darkenAll(); // a new line begins: it lights up at the next update
-    } else {
-        overlay_.visible = true;
+    if (line < 0) {
+        // Nothing sung yet: the first timed line comes next.
+        if (!lines_.empty())
+            moveTo(lines_.front().pieces.front().firstCell);
+        overlay_ = PreviewOverlay{doc_.state.CursorIndex, 0, false};
+        return;
     }
+    const KaraokeLine& l = lines_[std::size_t(line)];
+    int current = 0;
+    int width = 0;
+    for (const KaraokePiece& piece : l.pieces) {
+        // The piece's cells are wiped one after the other, each over its own width.
+        std::int64_t total = 0;
+        for (int i = piece.firstCell; i <= piece.lastCell; ++i)
+            total += doc_.obj[std::size_t(i)].Width;
+        const double done = PieceWipe(l, piece, nowMs) * double(total);
+        double left = 0;
+        for (int i = piece.firstCell; i <= piece.lastCell; ++i) {
+            const int w = doc_.obj[std::size_t(i)].Width;
+            const double share = w > 0 ? std::clamp((done - left) / w, 0.0, 1.0)
+                                       : (done >= left && done > 0 ? 1.0 : 0.0);
+            left += w;
+            setShade(i, share >= 1.0 ? PreviewShade::Active : PreviewShade::ActiveLine);
+            if (current == 0 && share < 1.0) {
+                current = i;
+                width = int(share * w);
+            }
+        }
+    }
+    // The line end is hidden; it stands for the rest of the line once everything is sung.
+    setShade(l.endCell, PreviewShade::ActiveLine);
+    if (current == 0) {
+        moveTo(l.endCell);
+        overlay_ = PreviewOverlay{doc_.state.CursorIndex, 0, !hidden(doc_.state.CursorIndex)};
+        return;
+    }
+    moveTo(current);
+    overlay_ = PreviewOverlay{current, width, true};
 }
 
-void KaraokeDisplay::rearm(Restart how) {
-    const int c = doc_.state.CursorIndex;
-    const int last = doc_.state.LastCell;
-    overlay_ = PreviewOverlay{c, 0, true};
-    if (how == Restart::Wheel)
-        overlay_.visible =
-            valid(c) && doc_.isLineEndCaption(c) && c < last && !doc_.IsLineStart(c + 1);
-    if (how != Restart::LabelClick)
-        darkenAll();
+std::vector<double> KaraokeDisplay::readingWipes(int firstCell) const {
+    const Ruby* ruby = doc_.RubyAt(firstCell);
+    if (!ruby || ruby->firstCell != firstCell)
+        return {};
+    if (litLine_ >= 0) {
+        const KaraokeLine& l = lines_[std::size_t(litLine_)];
+        for (const KaraokePiece& piece : l.pieces) {
+            if (piece.firstCell != firstCell || piece.reading.size() != ruby->morae.size())
+                continue;
+            std::vector<double> wipes;
+            PieceWipe(l, piece, shownMs_, &wipes);
+            return wipes;
+        }
+    }
+    return std::vector<double>(ruby->morae.size(), 0.0);
 }
 
 KaraokeDisplay::Changes KaraokeDisplay::takeChanges() {

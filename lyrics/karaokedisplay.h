@@ -1,17 +1,21 @@
 #pragma once
 // The karaoke preview's display, without widgets: which characters are dark, which belong to
-// the line being sung, which are sung, and how far the wipe over the character being sung has
-// got. The current cell of the document is the cell being sung (or the next one to be sung).
+// the line being sung, which are sung, how far the wipe over the character being sung has got,
+// and how far each mora of a reading over it. The current cell of the document is the cell being
+// sung (or the next one to be sung).
 //
-// The display moves only through updates, each with the playback time: at most one cell per
-// update, so a jump forward is caught up one cell per update and a cell without a tag is passed
-// at the first update after the cell before it is done. A line stays lit until the time of the
-// next line's first tag; then every line goes dark, and the next update lights the new one.
+// What shows is a function of the playback time alone, as a frame of the video is: the lines,
+// their pieces and the wipe of each come from the same timing as the video's (KaraokeLinesFrom,
+// PieceWipe). A line lights when its first tag comes and stays lit until the next line's first
+// tag; then it goes dark and the next one lights. The cells of a piece share its wipe by their
+// widths, left to right (a base shares its reading's). So a seek back, a stop or a fresh start
+// shows exactly what playing up to that time would have shown.
 //
 // The view asks what changed after each call (takeChanges), so that it repaints only the cells
 // whose colour changed and the wipe.
 
 #include "lyrics/document.h"
+#include "lyrics/karaokeframe.h"
 
 #include <cstdint>
 #include <vector>
@@ -39,23 +43,18 @@ public:
     // The document's cells must not change while the display is in use without a reset().
     explicit KaraokeDisplay(LyricsDocument& doc) : doc_(doc) {}
 
-    // The view is entered (or its cells were rebuilt): every character dark, the overlay hidden
-    // on the current cell with width 0.
+    // The view is entered (or its cells were rebuilt): the timing is taken from the cells, every
+    // character is dark and the overlay hidden on the current cell, until a time is shown.
     void reset();
 
-    // Moves the display on to the playback time `nowMs`.
+    // Shows the playback time `nowMs`: the line it lights, what of it is sung, the wipe, and the
+    // current cell.
     void ShowPreview(std::int64_t nowMs);
+    // The time last shown; whether one has been since the reset.
+    std::int64_t shownMs() const { return shownMs_; }
+    bool hasShownTime() const { return shown_; }
 
-    // Restarts the display at the current cell.
-    enum class Restart {
-        Wheel,     // after a line step of the wheel: everything dark, the overlay shown only on a
-                   // line end in the middle of a line
-        CellClick, // a click on a cell: everything dark, the overlay shown
-        LabelClick // a click on the overlay itself: the overlay shown, the colours stay
-    };
-    void rearm(Restart how);
-
-    // The stop command: every character dark; the overlay stays as it is.
+    // Every character dark; the overlay stays as it is.
     void darkenAll();
 
     PreviewShade shade(int index) const {
@@ -65,6 +64,9 @@ public:
     // Line ends are not shown in the preview.
     bool hidden(int index) const { return doc_.IsLineEnd(index); }
     const PreviewOverlay& overlay() const { return overlay_; }
+    // How far each mora of the reading over the base starting at `firstCell` is wiped at the
+    // time shown (0..1); all 0 on a line not being sung, empty when there is no such reading.
+    std::vector<double> readingWipes(int firstCell) const;
 
     struct Changes {
         std::vector<int> cells; // whose shade changed (a cell may appear twice)
@@ -76,10 +78,16 @@ public:
 
 private:
     void setShade(int index, PreviewShade shade);
-    void lightLine(int from);
     bool valid(int index) const { return index >= 1 && index <= doc_.state.LastCell; }
+    void moveTo(int cell);
 
     LyricsDocument& doc_;
+    std::vector<KaraokeLine> lines_;
+    // The time each line may light from: its first tag, and no earlier than any line before it.
+    std::vector<int> lightsFrom_;
+    int litLine_ = -1;
+    std::int64_t shownMs_ = 0;
+    bool shown_ = false;
     std::vector<PreviewShade> shades_; // by cell number; [0] unused
     // Every cell whose shade is not Inactive: darkening touches only these, and reports them.
     std::vector<int> lit_;

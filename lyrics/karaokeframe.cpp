@@ -112,7 +112,8 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
             }
             const Ruby* ruby = doc.RubyAt(i);
             if (ruby && ruby->firstCell == i) {
-                KaraokePiece piece{QString(), ms, 0, RubyMorae(doc, *ruby)};
+                KaraokePiece piece{QString(), ms, 0, RubyMorae(doc, *ruby), ruby->firstCell,
+                                   ruby->lastCell};
                 for (int b = ruby->firstCell; b <= ruby->lastCell; ++b)
                     piece.text += doc.obj[std::size_t(b)].Caption;
                 line.pieces.push_back(std::move(piece));
@@ -122,8 +123,9 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
             }
             // Untagged text after a base stands on its own, so that the base keeps its reading.
             if (hasTag || line.pieces.empty() || afterRuby)
-                line.pieces.push_back({QString(), ms, 0, {}});
+                line.pieces.push_back({QString(), ms, 0, {}, i, i});
             line.pieces.back().text += cell.Caption;
+            line.pieces.back().lastCell = i;
             afterRuby = false;
         }
         if (lineEnd && !cell.ToolTipText.isEmpty())
@@ -132,6 +134,7 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
             if (tagged) {
                 line.end = endTag; // -1 without an end tag: settled below
                 line.number = number;
+                line.endCell = i;
                 lines.push_back(std::move(line));
             }
             ++number;
@@ -173,6 +176,23 @@ std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc) {
         }
     }
     return lines;
+}
+
+double PieceWipe(const KaraokeLine& line, const KaraokePiece& piece, std::int64_t ms,
+                 std::vector<double>* moraWipes) {
+    if (piece.reading.empty()) {
+        // Text in front of the first tag is sung with it.
+        return piece.begin < 0 ? WipeFraction(ms, line.begin, line.begin)
+                               : WipeFraction(ms, piece.begin, piece.end);
+    }
+    double sum = 0.0;
+    for (const KaraokeMora& m : piece.reading) {
+        const double w = WipeFraction(ms, m.begin, m.end);
+        if (moraWipes)
+            moraWipes->push_back(w);
+        sum += w;
+    }
+    return sum / double(piece.reading.size());
 }
 
 bool operator==(const FrameLine& a, const FrameLine& b) {
@@ -253,22 +273,8 @@ KaraokeFrame KaraokeTimeline::frameAt(std::int64_t ms) const {
         f.row = s.row;
         f.wipe.reserve(line.pieces.size());
         f.moraWipe.resize(line.pieces.size());
-        for (std::size_t k = 0; k < line.pieces.size(); ++k) {
-            const KaraokePiece& p = line.pieces[k];
-            if (p.reading.empty()) {
-                // Text in front of the first tag is sung with it.
-                f.wipe.push_back(p.begin < 0 ? WipeFraction(ms, line.begin, line.begin)
-                                             : WipeFraction(ms, p.begin, p.end));
-                continue;
-            }
-            double sum = 0.0;
-            for (const KaraokeMora& m : p.reading) {
-                const double w = WipeFraction(ms, m.begin, m.end);
-                f.moraWipe[k].push_back(w);
-                sum += w;
-            }
-            f.wipe.push_back(sum / double(p.reading.size()));
-        }
+        for (std::size_t k = 0; k < line.pieces.size(); ++k)
+            f.wipe.push_back(PieceWipe(line, line.pieces[k], ms, &f.moraWipe[k]));
         if (s.countdown && ms >= s.countdownFrom && ms < line.begin)
             f.dots = int(std::min<std::int64_t>(kDots, (line.begin - ms + s.beat - 1) / s.beat));
         frame.lines.push_back(std::move(f));

@@ -35,15 +35,25 @@ struct KaraokePiece {
     int begin = -1;
     int end = 0;
     std::vector<KaraokeMora> reading;
+    // The cells the text is made of.
+    int firstCell = 0;
+    int lastCell = 0;
 };
 
 struct KaraokeLine {
     std::vector<KaraokePiece> pieces;
-    int begin = 0;  // first tag
-    int end = 0;    // the line is sung through by then
-    int number = 0; // the document's line it comes from, counted from 1 (0: none)
+    int begin = 0;   // first tag
+    int end = 0;     // the line is sung through by then
+    int number = 0;  // the document's line it comes from, counted from 1 (0: none)
+    int endCell = 0; // the line-end cell (or the document's last cell)
     QString text() const;
 };
+
+// How far a piece of `line` is wiped at `ms` (0..1): a piece with a reading as the mean of its
+// morae's wipes (each put into `moraWipes` when given), text in front of the line's first tag
+// with that tag. The video's frames and the preview both wipe by this.
+double PieceWipe(const KaraokeLine& line, const KaraokePiece& piece, std::int64_t ms,
+                 std::vector<double>* moraWipes = nullptr);
 
 // The document's own title: its "@Title=" line, trimmed; "" when it has none.
 QString DocumentTitle(const LyricsDocument& doc);

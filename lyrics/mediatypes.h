@@ -62,18 +62,22 @@ inline QString MatchingTail(const QString& path, const QStringList& tails) {
     return QString();
 }
 
-// The open dialogs' patterns and filters (descriptions as the dialogs show them).
+// The open dialogs' patterns and filters (descriptions as the dialogs show them). The media
+// dialog's first filter, the one it opens with, lists every format the player takes: a song in
+// a newer format must not look missing from its folder.
 inline const QString kLyricsPattern = QStringLiteral("*.kra;*.lrc;*.txt");
 inline const QString kFilterLyrics =
     QStringLiteral("歌詞ファイル(*.kra;*.lrc;*.txt)|*.kra;*.lrc;*.txt|すべてのファイル(*.*)|*.*");
 inline const QString kFilterSami =
     QStringLiteral("歌詞ファイル(*.smi;*.sami)|*.smi;*.sami|すべてのファイル(*.*)|*.*");
 inline const QString kFilterMedia = QStringLiteral(
-    "メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv|"
-    "オーディオファイル(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|"
-    "動画ファイル(*.avi;*.mp*g;*.wmv)|*.avi;*.mpg;*.mpeg;*.wmv|"
-    "その他のメディアファイル(*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus)|"
-    "*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus|"
+    "メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv;*.mp4;*.m4a;*.flac;*.ogg;*.opus;*.mkv;"
+    "*.webm;*.mov;*.mp2)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv;*.mp4;*.m4a;*.flac;*.ogg;*.opus;"
+    "*.mkv;*.webm;*.mov;*.mp2|"
+    "オーディオファイル(*.mp3;*.wma;*.wav;*.m4a;*.flac;*.ogg;*.opus;*.mp2)|"
+    "*.mp3;*.wma;*.wav;*.m4a;*.flac;*.ogg;*.opus;*.mp2|"
+    "動画ファイル(*.avi;*.mp*g;*.wmv;*.mp4;*.mkv;*.webm;*.mov)|"
+    "*.avi;*.mpg;*.mpeg;*.wmv;*.mp4;*.mkv;*.webm;*.mov|"
     "すべてのファイル(*.*)|*.*");
 
 } // namespace utamark

@@ -3,8 +3,11 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace utamark {
 
@@ -61,6 +64,25 @@ QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
 
 } // namespace
 
+int TitleFitWidth(const QString& title, const QFont& font) {
+    // Window managers draw titles in bold, beside an icon and three buttons: room for those.
+    constexpr int kTitleBarRoom = 140;
+    QFont bold = font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarRoom;
+}
+
+void FitTitle(QMessageBox& box) {
+    // A box as narrow as a short message cuts a long title off in the middle ("タグチェック -
+    // … かりませんでした"); a spacer across the box keeps it as wide as its title.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(TitleFitWidth(box.windowTitle(), box.font()), 0,
+                                  QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 PromptAnswer QtPrompts::message(PromptIcon icon, const QString& title, const QString& text,
                                 PromptButtons buttons) {
     QMessageBox box(toQt(icon), title, text, QMessageBox::NoButton, parent_);
@@ -72,6 +94,7 @@ PromptAnswer QtPrompts::message(PromptIcon icon, const QString& title, const QSt
         break;
     }
     box.setDefaultButton(buttons == PromptButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes);
+    FitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
@@ -88,6 +111,7 @@ int QtPrompts::choose(PromptIcon icon, const QString& title, const QString& text
         buttons.append(box.addButton(choice, QMessageBox::AcceptRole));
     if (!buttons.isEmpty())
         box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    FitTitle(box);
     box.exec();
     return int(buttons.indexOf(box.clickedButton()));
 }

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class QFont;
+class QMessageBox;
 class QWidget;
 
 namespace utamark {
@@ -12,6 +14,11 @@ namespace utamark {
 // "desc|pattern;pattern|…" as Qt name filters. The description stays as written; the patterns
 // follow it in the form Qt reads, and the dialog hides them again.
 QStringList QtNameFilters(const QString& filter);
+
+// The width a window needs for its title to show whole in a title bar, in `font`.
+int TitleFitWidth(const QString& title, const QFont& font);
+// Keeps a message box at least as wide as its title.
+void FitTitle(QMessageBox& box);
 
 class QtPrompts final : public Prompts {
 public:

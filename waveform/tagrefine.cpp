@@ -1,5 +1,6 @@
 #include "waveform/tagrefine.h"
 
+#include "lyrics/stops.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>
@@ -21,18 +22,12 @@ int tagMs(const LyricsDocument& doc, int i) {
 
 } // namespace
 
-TagLimits TagLimitsFor(const LyricsDocument& doc, int cell, int mediaMs) {
+TagLimits TagLimitsFor(const LyricsDocument& doc, int cell, int mediaMs, int mora) {
     TagLimits l{0, mediaMs > 0 ? std::min(mediaMs, MaxTagMsec) : MaxTagMsec};
-    for (int i = cell - 1; i >= 1; --i)
-        if (tagged(doc, i)) {
-            l.lo = tagMs(doc, i);
-            break;
-        }
-    for (int i = cell + 1; i <= doc.state.LastCell; ++i)
-        if (tagged(doc, i)) {
-            l.hi = std::min(l.hi, tagMs(doc, i));
-            break;
-        }
+    if (const auto before = PreviousTaggedStop(doc, {cell, mora}))
+        l.lo = StopMsec(doc, *before);
+    if (const auto after = NextTaggedStop(doc, {cell, mora}))
+        l.hi = std::min(l.hi, StopMsec(doc, *after));
     // Tags already out of order leave no room: the tag stays where the earlier one is.
     l.hi = std::max(l.hi, l.lo);
     return l;
@@ -49,11 +44,11 @@ int RefinedTagMs(int wantedMs, const TagLimits& limits, const Waveform* waveform
 }
 
 std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Waveform& waveform,
-                                 int mediaMs) {
-    if (cell < 1 || cell > doc.state.LastCell || !tagged(doc, cell))
+                                 int mediaMs, int mora) {
+    const int at = StopMsec(doc, {cell, mora});
+    if (at < 0)
         return std::nullopt;
-    const TagLimits l = TagLimitsFor(doc, cell, mediaMs);
-    const int at = tagMs(doc, cell);
+    const TagLimits l = TagLimitsFor(doc, cell, mediaMs, mora);
     std::optional<int> best;
     for (const auto onset : waveform.onsetsMs) {
         if (onset < l.lo || onset > l.hi)

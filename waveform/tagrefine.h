@@ -18,18 +18,20 @@ struct TagLimits {
     int hi = 0;
 };
 
-// A tag stays between the tags of the nearest tagged cells before and after it (either may be
+// A tag stays between the tags of the nearest tagged stops before and after it (either may be
 // equal to it) and within the media (`mediaMs`; 0 when unknown: then up to the largest tag).
-TagLimits TagLimitsFor(const LyricsDocument& doc, int cell, int mediaMs);
+// The stops are sung in order: a reading's morae lie between its base's tag and the next cell.
+// `mora` (from 1) is the mora of the reading whose base starts at `cell`; 0 the cell's own tag.
+TagLimits TagLimitsFor(const LyricsDocument& doc, int cell, int mediaMs, int mora = 0);
 
 // Where a tag dragged to `wantedMs` lands: on the nearest onset within kSnapReachMs when
 // snapping and there is one, else on the 10 ms step; never outside the limits.
 int RefinedTagMs(int wantedMs, const TagLimits& limits, const Waveform* waveform, bool snap);
 
-// The onset nearest to the cell's tag inside its limits; nothing when the cell has no tag or
-// no onset lies within the limits.
+// The onset nearest to the tag of the cell (or of its mora, as for TagLimitsFor) inside its
+// limits; nothing when it has no tag or no onset lies within the limits.
 std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Waveform& waveform,
-                                 int mediaMs);
+                                 int mediaMs, int mora = 0);
 
 // The cells of the line that holds `cell`, line-end cell included.
 struct LaneCells {

@@ -4,17 +4,20 @@
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/cellcanvas.h"
-#include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/textview.h"
+#include "lyrics/mediatypes.h"
 #include "lyrics/timetag.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
 #include "player/videowindow.h"
+#include "ui/fonts.h"
+#include "ui/qtprompts.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,13 +187,22 @@ private slots:
         e.prompts.fileNames = {tone};
         e.window->action("mnuMP3Open")->trigger();
         QCOMPARE(e.prompts.dialogs[0].start, mediaDir.path() + u'/');
-        QCOMPARE(e.prompts.dialogs[0].filter,
-                 QStringLiteral("メディアファイル(*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv)|*.mp3;*.wma;*.wav;*.avi;*.mp*g;*.wmv|"
-                                "オーディオファイル(*.mp3;*.wma;*.wav)|*.mp3;*.wma;*.wav|"
-                                "動画ファイル(*.avi;*.mp*g;*.wmv)|*.avi;*.mpg;*.mpeg;*.wmv|"
-                                "その他のメディアファイル(*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus)|"
-                                "*.mp4;*.m4a;*.mkv;*.webm;*.flac;*.ogg;*.opus|"
-                                "すべてのファイル(*.*)|*.*"));
+        // The filter the dialog opens with lists every format the player takes.
+        const QStringList filters = QtNameFilters(e.prompts.dialogs[0].filter);
+        QVERIFY(filters.size() >= 2);
+        QVERIFY(filters[0].startsWith(QStringLiteral("メディアファイル(")));
+        QVERIFY(filters.last().startsWith(QStringLiteral("すべてのファイル(*.*)")));
+        const QString first = filters[0].mid(filters[0].lastIndexOf(u'(') + 1).chopped(1);
+        for (const QString& ext : kAudioExtensions + kVideoExtensions) {
+            bool listed = false;
+            for (const QString& pattern : first.split(u' '))
+                listed = listed || QRegularExpression(
+                                       QRegularExpression::wildcardToRegularExpression(pattern),
+                                       QRegularExpression::CaseInsensitiveOption)
+                                       .match(QStringLiteral("song.") + ext)
+                                       .hasMatch();
+            QVERIFY2(listed, qPrintable(ext));
+        }
         QCOMPARE(e.label2(), QStringLiteral("00:03:00"));
         TransportPanel* panel = e.window->transportPanel();
         QCOMPARE(panel->mediaNameLabel()->text(), QStringLiteral("tone.wav"));

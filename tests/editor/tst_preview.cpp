@@ -75,6 +75,23 @@ int pixelsOf(const QImage& image, const QRect& r, const QColor& c) {
     return n;
 }
 
+// Pixels near white (the sung colour) in a rectangle: a reading's small glyphs are mostly soft
+// edges.
+int brightPixels(const QImage& image, const QRect& r) {
+    int n = 0;
+    for (int y = std::max(r.top(), 0); y <= std::min(r.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(r.left(), 0); x <= std::min(r.right(), image.width() - 1); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::min({c.red(), c.green(), c.blue()}) > 200;
+        }
+    return n;
+}
+
+// 君 (き み) opens the song; 道 (み ち) is sung on the third line.
+const QString kSong = QStringLiteral(
+    "[00:00:50]君[00:01:00]が[00:01:20]\n[00:01:30]あ[00:01:40]い[00:01:50]\n"
+    "[00:01:60]道[00:02:60]へ[00:02:80]\n\n@Ruby1=君,き[00:00:25]み\n@Ruby2=道,み[00:00:50]ち\n");
+
 } // namespace
 
 class PreviewTest : public QObject {
@@ -200,7 +217,12 @@ private slots:
         const int top = e.canvas()->y();
         e.at(1.0);
         QCOMPARE(e.shades(), QStringLiteral("llldd"));
-        QVERIFY(e.label()->isHidden());
+        // The first character is wiped like the others, from its tag on.
+        QVERIFY(e.label()->isVisible());
+        QCOMPARE(e.label()->caption(), QStringLiteral("あ"));
+        QCOMPARE(e.label()->width(), 0);
+        e.at(1.25);
+        QCOMPARE(e.label()->width(), e.doc.obj[1].Width / 2);
         e.at(1.5);
         QCOMPARE(e.shades(), QStringLiteral("slldd"));
         QVERIFY(e.label()->isVisible());
@@ -213,7 +235,7 @@ private slots:
         QCOMPARE(e.doc.state.CursorIndex, 3);
         QVERIFY(e.label()->isHidden());
         e.at(3.0);
-        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
+        QCOMPARE(e.shades(), QStringLiteral("dddll"));
         QCOMPARE(e.doc.state.CursorIndex, 4);
         QCOMPARE(e.canvas()->y(), top - e.doc.RowPitch());
         QVERIFY(e.label()->isVisible());
@@ -232,10 +254,12 @@ private slots:
         QCOMPARE(pixelsOf(image, right, BgrToColor(e.settings.ActiveColor)), 0);
         QVERIFY(pixelsOf(image, right, BgrToColor(e.settings.ActiveLineColor)) > 0);
 
-        // Seeking back does not move the display back.
+        // Seeking back shows that time: nothing sung yet, the first line in the middle again.
         e.at(0.5);
-        QCOMPARE(e.doc.state.CursorIndex, 4);
-        QCOMPARE(e.shades(), QStringLiteral("dddll"));
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
+        QCOMPARE(e.canvas()->y(), top);
+        QVERIFY(e.label()->isHidden());
     }
 
     // Readings stand over their bases: each mora takes the active colour at its own time, the
@@ -271,11 +295,8 @@ private slots:
         QImage image = grab();
         QVERIFY(pixelsOf(image, left, dark) > 0);
         QCOMPARE(bright(image, left), 0);
-        // One cell per update: on through the first line to the base.
-        for (double t : {0.5, 0.51, 0.52, 1.0, 1.01})
-            e.at(t);
-        QCOMPARE(e.doc.state.CursorIndex, 3);
         e.at(1.9); // し sung, ま half
+        QCOMPARE(e.doc.state.CursorIndex, 3);
         QCOMPARE(e.label()->width(), base.width() * 3 / 4);
         image = grab();
         QVERIFY(bright(image, left) > 0);
@@ -302,6 +323,62 @@ private slots:
         QCOMPARE(test::InkAbove(shot, e.doc, e.doc.rubies[6].firstCell, back), 0);
     }
 
+    // From a fresh start the first base wipes with its reading: き half sung, み not begun, 君 a
+    // quarter; later み half, 君 three quarters.
+    void theFirstBaseOfAFreshStartWipesWithItsReading() {
+        Editor e;
+        e.load(kSong);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.views->selectView(ViewMode::Preview);
+        const QRect base = e.canvas()->cellRect(1);
+        e.at(0.625);
+        QVERIFY(e.label()->isVisible());
+        QCOMPARE(e.label()->geometry(),
+                 QRect(base.left() + 1, base.top(), base.width() / 4, base.height()));
+        QCOMPARE(e.preview().display().readingWipes(1), (std::vector<double>{0.5, 0.0}));
+        const int h = std::max(e.doc.RubyRoom(), e.canvas()->metrics().cellHeight() * 2 / 5);
+        const QRect band(base.left() - h, base.top() - h, base.width() + 2 * h, h);
+        const int quarter = brightPixels(e.canvas()->grab().toImage(), band);
+        QVERIFY(quarter > 0);
+        e.at(0.875);
+        QCOMPARE(e.label()->width(), base.width() * 3 / 4);
+        QVERIFY(brightPixels(e.canvas()->grab().toImage(), band) > quarter);
+    }
+
+    // Played on to the third line and stopped, then shown at the start: exactly what a preview
+    // that went straight there shows — nothing of the third line sung, the first base wiping.
+    void afterStopAndSeekItShowsThePositionAlone() {
+        Editor e;
+        e.load(kSong);
+        QVERIFY(e.playback->openMediaFile(tone));
+        e.views->selectView(ViewMode::Preview);
+        e.playback->play();
+        QTRY_VERIFY_WITH_TIMEOUT(e.player().CurrentPosition() >= 2.2, 5000);
+        QCOMPARE(e.doc.state.CurrentLine, 3);
+        QVERIFY(e.label()->isVisible());
+        e.window->action("mnuStop")->trigger();
+        QCOMPARE(e.shades(), QString(e.doc.state.LastCell, u'd'));
+        QVERIFY(e.label()->isHidden());
+        e.at(0.625);
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QVERIFY(e.label()->isVisible());
+        QCOMPARE(e.label()->width(), e.canvas()->cellRect(1).width() / 4);
+        const QImage after = e.canvas()->grab().toImage();
+
+        Editor fresh;
+        fresh.load(kSong);
+        QVERIFY(fresh.playback->openMediaFile(tone));
+        fresh.views->selectView(ViewMode::Preview);
+        fresh.at(0.625);
+        QCOMPARE(e.shades(), fresh.shades());
+        QVERIFY(after == fresh.canvas()->grab().toImage());
+        // A seek back within a line is the same.
+        e.at(1.2);
+        e.at(0.875);
+        fresh.at(0.875);
+        QVERIFY(e.canvas()->grab().toImage() == fresh.canvas()->grab().toImage());
+    }
+
     void keysChangeNothing() {
         Editor e;
         e.load(kExample);
@@ -320,7 +397,7 @@ private slots:
         QVERIFY(!e.window->action("mnuEditUndo")->isEnabled());
     }
 
-    void aWheelStepMovesOneLineAndDarkensAllLines() {
+    void aWheelStepMovesOneLineAndShowsItsTime() {
         Editor e;
         e.load(kExample);
         QVERIFY(e.playback->openMediaFile(tone));
@@ -331,15 +408,17 @@ private slots:
         QCOMPARE(e.doc.state.CurrentLine, 2);
         QCOMPARE(e.doc.state.CursorIndex, 4);
         QCOMPARE(e.window->transportPanel()->seekBar()->value(), 3000);
-        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
-        QVERIFY(e.label()->isHidden());
-        QCOMPARE(e.label()->caption(), QStringLiteral("う"));
-        // The next report after its time lights the new line.
-        e.at(3.1);
+        // At its first tag: the line lights, the wipe starts on its first character.
         QCOMPARE(e.shades(), QStringLiteral("dddll"));
+        QVERIFY(e.label()->isVisible());
+        QCOMPARE(e.label()->caption(), QStringLiteral("う"));
+        QCOMPARE(e.label()->width(), 0);
+        e.wheel(120); // back up: the first line at its first tag
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.shades(), QStringLiteral("llldd"));
     }
 
-    void aClickOnACellRestartsThereWithTheOverlayShown() {
+    void aClickOnACellShowsItsTime() {
         Editor e;
         e.load(kExample);
         QVERIFY(e.playback->openMediaFile(tone));
@@ -348,7 +427,7 @@ private slots:
         QTest::mouseClick(e.canvas(), Qt::LeftButton, {}, e.canvas()->cellRect(4).center());
         QCOMPARE(e.doc.state.CursorIndex, 4);
         QCOMPARE(e.window->transportPanel()->seekBar()->value(), 3000);
-        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
+        QCOMPARE(e.shades(), QStringLiteral("dddll"));
         QVERIFY(e.label()->isVisible());
         QCOMPARE(e.label()->geometry().topLeft(), QPoint(e.doc.obj[4].Left + 1, e.doc.obj[4].Top));
         QCOMPARE(e.label()->width(), 0);
@@ -437,12 +516,13 @@ private slots:
         QCOMPARE(e.views->activeView(), ViewMode::Preview);
         QCOMPARE(e.canvas()->palette().color(QPalette::Window), BgrToColor(0x203040));
         QVERIFY(!e.canvas()->cursorFrame()->isVisible());
+        // The new cells show where the player stands.
         QCOMPARE(e.doc.state.CursorIndex, 2);
-        QCOMPARE(e.shades(), QStringLiteral("ddddd"));
-        QVERIFY(e.label()->isHidden());
+        QCOMPARE(e.shades(), QStringLiteral("slldd"));
+        QVERIFY(e.label()->isVisible());
         e.at(3.1);
         QCOMPARE(e.doc.obj[4].Top, pitch + 6); // laid out anew
-        QCOMPARE(e.label()->pos(), QPoint(e.doc.obj[3].Left + 1, e.doc.obj[3].Top));
+        QCOMPARE(e.label()->pos(), QPoint(e.doc.obj[4].Left + 1, e.doc.obj[4].Top));
     }
 
     void playingMovesTheWipeEveryFrame() {

@@ -2,16 +2,20 @@
 // and the tag-adjust dialog over the cells and over the text view.
 
 #include "common/editorfixture.h"
+#include "editor/cellcanvas.h"
 #include "editor/tagadjustdialog.h"
 #include "editor/tagtools.h"
-#include "editor/cellcanvas.h"
+#include "lyrics/tagcheck.h"
 #include "lyrics/timetag.h"
+#include "ui/qtprompts.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace utamark;
@@ -80,6 +84,55 @@ private slots:
         QCOMPARE(e.prompts.boxes.last().title,
                  QStringLiteral("タグチェック - ミスは見つかりませんでした"));
         QCOMPARE(e.prompts.boxes.last().text, QStringLiteral("ミスは見つかりませんでした"));
+    }
+
+    // The error colour shows while the fault does: an undo that puts the tags in order takes it
+    // away, a change elsewhere leaves it. A mora at fault gets the frame, not the mora after it.
+    void theErrorMarkLastsAsLongAsTheFault() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う"));
+        const std::int32_t tagged = e.doc.layout().TagColor;
+        e.edits().setTag(2, QStringLiteral("[00:04:00]"), e.doc.layout().NewTagColor);
+        e.trigger("mnuTagChk");
+        QCOMPARE(e.doc.obj[3].BackColor, e.settings.ErrorTagColor);
+        e.edits().setTag(1, QStringLiteral("[00:00:50]"), e.doc.layout().NewTagColor);
+        QCOMPARE(e.doc.obj[3].BackColor, e.settings.ErrorTagColor);
+        e.window->canvas()->setFocus();
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(e.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(e.doc.obj[2].ToolTipText, QStringLiteral("[00:02:00]"));
+        QCOMPARE(e.doc.obj[3].BackColor, tagged);
+
+        e.load(QStringLiteral("[00:05:00]承[00:08:00]る\n\n"
+                              "@Ruby1=承,う[00:00:50]け[00:01:00]た[00:01:50]ま[00:02:00]わ\n"));
+        e.edits().setMoraTag(1, 3, QStringLiteral("[00:05:20]"));
+        e.doc.state.CursorMora = 4; // as after tagging ま with Space
+        e.trigger("mnuTagChk");
+        QVERIFY(e.prompts.boxes.last().text.contains(QStringLiteral("「ま」")));
+        QCOMPARE(e.doc.state.CursorIndex, 1);
+        QCOMPARE(e.doc.state.CursorMora, 3);
+        QCOMPARE(e.doc.obj[1].BackColor, e.settings.ErrorTagColor);
+        e.views->undo();
+        QCOMPARE(e.doc.rubies[0].morae[3].tag, QStringLiteral("[00:06:50]"));
+        QCOMPARE(e.doc.obj[1].BackColor, tagged);
+    }
+
+    // A box is as wide as its title: the window manager would cut a longer one off.
+    void checkBoxesShowTheirWholeTitle() {
+        QWidget parent;
+        QtPrompts prompts(&parent);
+        int width = 0, needed = 0;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    width = box->width();
+                    needed = TitleFitWidth(box->windowTitle(), box->font());
+                    box->done(0);
+                }
+        });
+        prompts.message(PromptIcon::Information, kCheckOkTitle, kCheckOkText, PromptButtons::Ok);
+        QVERIFY(needed > 0);
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
     }
 
     void checkSelectsTheTagAsTypedInTheTextView() {

@@ -166,6 +166,54 @@ private slots:
         QCOMPARE(got.value_or(-1), result);
     }
 
+    // With the frame on た of 承, the nudge keys move た (between け and ま), the status bar
+    // names た with its tag and the time since け, and hovering shows every mora's time. After
+    // the reading, the tag before る is わ's.
+    void onAMoraTheNudgeStatusAndTipActOnTheMora() {
+        Editor e;
+        e.load(QStringLiteral("[00:05:00]承[00:08:00]る\n\n"
+                              "@Ruby1=承,う[00:00:50]け[00:01:00]た[00:01:50]ま[00:02:00]わ\n"));
+        QCOMPARE(e.doc.rubies.size(), 1u);
+        e.key(Qt::Key_Right);
+        e.key(Qt::Key_Right);
+        QCOMPARE(e.doc.state.CursorMora, 2);
+        QCOMPARE(e.status(), QStringLiteral("行 1　セル 1「承」　ルビ 3「た」　タグ [00:06:00]　"
+                                            "前のタグ [00:05:50]　差 +500 ms"));
+        e.key(Qt::Key_Right, Qt::AltModifier);
+        e.key(Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(e.doc.rubies[0].morae[2].tag, QStringLiteral("[00:06:02]"));
+        QCOMPARE(e.tag(1), QStringLiteral("[00:05:00]"));
+        QVERIFY(e.status().endsWith(
+            QStringLiteral("タグ [00:06:02]　前のタグ [00:05:50]　差 +520 ms")));
+        e.key(Qt::Key_Z, Qt::ControlModifier); // both presses are one step
+        QCOMPARE(e.doc.rubies[0].morae[2].tag, QStringLiteral("[00:06:00]"));
+        QVERIFY(!e.context->edits.canUndo());
+        // Between the morae around it.
+        QCOMPARE(NudgedTagMs(e.doc, 1, -2000, 0, 2).value_or(-1), 5500);
+        QCOMPARE(NudgedTagMs(e.doc, 1, +2000, 0, 2).value_or(-1), 6500);
+        // The base's tag stops at its second mora.
+        QCOMPARE(NudgedTagMs(e.doc, 1, +2000, 0, 0).value_or(-1), 5500);
+
+        CellCanvas* canvas = e.window->canvas();
+        QCOMPARE(canvas->toolTipAt(canvas->cellRect(1).center()),
+                 QStringLiteral("う [00:05:00]\nけ [00:05:50]\nた [00:06:00]\nま [00:06:50]\n"
+                                "わ [00:07:00]"));
+        // Over a mora of the reading: that mora's tag.
+        const QRect band = canvas->rubyRect(e.doc.rubies[0]);
+        QString overMa;
+        for (int x = band.left(); x <= band.right() && overMa.isEmpty(); ++x)
+            if (canvas->moraAt(QPoint(x, band.center().y())) == std::make_pair(1, 3))
+                overMa = canvas->toolTipAt(QPoint(x, band.center().y()));
+        QCOMPARE(overMa, QStringLiteral("ま [00:06:50]"));
+
+        e.key(Qt::Key_Right);
+        e.key(Qt::Key_Right);
+        e.key(Qt::Key_Right); // past わ: る
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QCOMPARE(e.status(), QStringLiteral("行 1　セル 2「る」　タグ [00:08:00]　前のタグ "
+                                            "[00:07:00]　差 +1000 ms"));
+    }
+
     // Alt+→ three times and Alt+← once on one cell: one undo step. The keys are in the Tools
     // menu and no other command has them.
     void nudgeKeysOnOneCellAreOneUndoStep() {

@@ -14,9 +14,10 @@
 #include <QAction>
 #include <QFile>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QWheelEvent>
+#include <cmath>
 
 using namespace utamark;
 using namespace utamark::test;
@@ -384,6 +385,68 @@ private slots:
         QCOMPARE(e.doc.obj[2].ToolTipText, MsecToTag(e.lane().waveform()->nearestOnset(1200, 10)));
         QCOMPARE(e.doc.obj[1].ToolTipText, QStringLiteral("[00:00:30]"));
         QCOMPARE(e.doc.obj[3].ToolTipText, QStringLiteral("[00:02:00]"));
+    }
+
+    // A marker's kana label is a handle as its line is: pressed there it drags (keeping its
+    // distance to the pointer), and a click on it seeks to its tag, not to where the label is.
+    void aMarkerIsTakenByItsLabelToo() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral("[00:00:30]あ[00:01:00]い[00:02:00]う\n"));
+        e.views->goToCellAndPlace(2);
+        const auto labelOf = [&](int cell) {
+            for (const auto& [r, index] : e.lane().labelRects())
+                if (e.lane().markers()[index].id == cell && e.lane().markers()[index].mora == 0)
+                    return r;
+            return QRect();
+        };
+        const QRect label = labelOf(3);
+        QVERIFY(label.isValid());
+        const QPoint on(label.right() - 1, label.center().y());
+        const int x0 = e.lane().xForMs(2000);
+        QVERIFY(on.x() - x0 > 5); // out of reach of the line itself
+
+        QTest::mouseClick(&e.lane(), Qt::LeftButton, {}, on);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(e.playback->player()->enginePosition() - 2.0) < 0.05,
+                                 10000);
+
+        const QPoint to = on - QPoint(40, 0);
+        QTest::mousePress(&e.lane(), Qt::LeftButton, {}, on);
+        QMouseEvent move(QEvent::MouseMove, to, e.lane().mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&e.lane(), &move);
+        QTest::mouseRelease(&e.lane(), Qt::LeftButton, {}, to);
+        const int expected = int(std::lround(e.lane().msForX(x0 - 40) / 10.0)) * 10;
+        QCOMPARE(e.doc.obj[3].ToolTipText, MsecToTag(expected));
+        QVERIFY(expected < 2000 && expected > 1000);
+    }
+
+    // The marks of timed morae drag like a cell's, between the stops sung before and after
+    // them; the current mora's mark is the one highlighted.
+    void moraMarksDragBetweenTheirNeighbours() {
+        Editor e;
+        QVERIFY(e.openMedia(clicks_));
+        e.load(QStringLiteral(
+            "[00:00:30]明日[00:01:50]う\n\n@Ruby1=明日,あ[00:00:20]し[00:00:50]た\n"));
+        e.views->goToCellAndPlace(1);
+        e.key(Qt::Key_Right); // on し
+        QCOMPARE(e.doc.state.CursorMora, 1);
+        const auto labels = e.lane().labelRects();
+        QVERIFY(!labels.empty());
+        const WaveformLane::Marker& top = e.lane().markers()[labels.back().second];
+        QCOMPARE(std::make_pair(top.id, top.mora), std::make_pair(1, 1));
+
+        e.drag(500, 650);
+        QCOMPARE(e.doc.rubies[0].morae[1].tag, QStringLiteral("[00:00:65]"));
+        QCOMPARE(e.doc.obj[1].ToolTipText, QStringLiteral("[00:00:30]"));
+        e.drag(650, 1400); // not past た
+        QCOMPARE(e.doc.rubies[0].morae[1].tag, QStringLiteral("[00:00:80]"));
+        e.window->edits().undo();
+        e.window->edits().undo();
+        QCOMPARE(e.doc.rubies[0].morae[1].tag, QStringLiteral("[00:00:50]"));
+        // The base's own mark stops at the stop sung after it: its second mora.
+        e.drag(300, 700);
+        QCOMPARE(e.doc.obj[1].ToolTipText, QStringLiteral("[00:00:50]"));
     }
 
     void snapCommandMovesTheCurrentTagToTheNearestOnset() {

@@ -1,12 +1,15 @@
-// The karaoke display driven by playback times directly, without widgets or a player.
+// The karaoke display driven by playback times directly, without widgets or a player: what it
+// shows at a time, whatever it showed before, and in step with the video's frames.
 
 #include "lyrics/karaokedisplay.h"
+#include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 #include "settings/corevalues.h"
 
-#include <QTest>
+#include <QRandomGenerator>
 #include <algorithm>
-#include <limits>
+#include <cmath>
+#include <QTest>
 #include <set>
 
 using namespace utamark;
@@ -44,219 +47,173 @@ struct Display {
         return out;
     }
     int width(int cell) const { return doc.obj[cell].Width; }
+    // Everything the view draws from, as one text.
+    QString state() const {
+        QStringList wipes;
+        for (const Ruby& r : doc.rubies)
+            for (double w : display.readingWipes(r.firstCell))
+                wipes << QString::number(w, 'f', 4);
+        const PreviewOverlay& o = display.overlay();
+        return QStringLiteral("%1 cell %2 line %3 overlay %4/%5/%6 readings %7")
+            .arg(shades())
+            .arg(doc.state.CursorIndex)
+            .arg(doc.state.CurrentLine)
+            .arg(o.cell)
+            .arg(o.width)
+            .arg(o.visible)
+            .arg(wipes.join(u' '));
+    }
 };
 
 // あい / う with five tags: cells あ い ↓ | う ↓.
 const QString kExample =
     QStringLiteral("[00:01:00]あ[00:01:50]い[00:02:00]\n[00:03:00]う[00:03:50]");
 
+// Three lines with readings, the first base at the start of the song.
+const QString kSong = QStringLiteral(
+    "[00:00:50]君[00:01:00]が[00:01:20]\n[00:01:30]あ[00:01:40]い[00:01:50]\n"
+    "[00:02:00]三本[00:03:00]の[00:03:20]道[00:04:00]\n\n"
+    "@Ruby1=君,き[00:00:25]み\n@Ruby2=三本,さん[00:00:50]ぼん\n@Ruby3=道,み[00:00:40]ち\n");
+
 } // namespace
 
 class KaraokeDisplayTest : public QObject {
     Q_OBJECT
 private slots:
-    // A base with a reading is wiped in step with it: し takes 0.8 s and ま 0.2 s, so at 1.4 s
-    // the base is a quarter sung (half of し), not two fifths (the time's share); it is sung
-    // when its last mora is, and a two-cell base shares its reading's wipe out over its cells.
-    void aBaseIsWipedInStepWithItsReading() {
-        Display d(QStringLiteral("[00:01:00]島[00:02:00]明日[00:04:00]へ[00:05:00]\r\n\r\n"
-                                 "@Ruby1=島,し[00:00:80]ま\r\n@Ruby2=明日,あ[00:00:50]し[00:01:00]た\r\n"));
-        QCOMPARE(d.doc.rubies.size(), 2u);
-        d.display.ShowPreview(1000);
-        d.display.ShowPreview(1400);
-        QCOMPARE(d.display.overlay().width, d.width(1) / 4);
-        d.display.ShowPreview(1900);
-        QCOMPARE(d.display.overlay().width, d.width(1) * 3 / 4);
-        QCOMPARE(d.doc.state.CursorIndex, 1);
-        d.display.ShowPreview(2000);
-        QCOMPARE(d.doc.state.CursorIndex, 2);
-        QCOMPARE(d.shades().left(1), QStringLiteral("s"));
-        // 明 holds the first half of あした: at 2.5 s あ is sung, a third of the reading.
-        d.display.ShowPreview(2500);
-        QCOMPARE(d.doc.state.CursorIndex, 2);
-        QCOMPARE(d.display.overlay().width, int(1.0 / 3.0 * 2 * d.width(2)));
-        // At 3.5 s (し sung, た half) 明 is all sung and 日 has two thirds of its share.
-        d.display.ShowPreview(3500);
-        QCOMPARE(d.doc.state.CursorIndex, 3);
-        d.display.ShowPreview(3500);
-        QCOMPARE(d.display.overlay().width, int((2.5 / 3.0 * 2 - 1) * d.width(3)));
-    }
-
-    void theWorkedExampleStepByStep() {
-        struct Step {
-            int ms;
-            const char* shades;
-            int current;
-            bool overlayShown;
-            int widthHalves;       // overlay width in halves of the current cell's width
-            const char* repainted; // cells whose colour changed, or "" for none
-            int rows;
-        };
-        // Each row is one update, in order.
-        const Step steps[] = {
-            {900, "ddddd", 1, false, 0, "", 0},       // before the first tag: nothing
-            {1000, "llldd", 1, false, 0, "1 2 3", 0}, // the first line lights; あ is not wiped
-            {1500, "slldd", 2, true, 0, "1", 0},      // あ sung, the wipe starts on い
-            {1750, "slldd", 2, true, 1, "", 0},       // half of い
-            {2000, "ssldd", 3, false, 0, "2", 0},     // the hidden line end is current
-            {2500, "ssldd", 3, false, 1, "", 0},      // the line stays lit until the next line
-            {3000, "ddddd", 4, true, 0, "1 2 3", 1},  // one row on; all dark; う at width 0
-            {3000, "dddll", 4, true, 0, "4 5", 0},    // the next update lights the second line
-            {3250, "dddll", 4, true, 1, "", 0},
-            {3500, "dddsl", 5, true, 0, "4", 0}, // the last cell: the overlay stays at 0
-            {3600, "dddss", 5, true, 0, "5", 0},
-            {9000, "dddss", 5, true, 0, "", 0},
-        };
-        Display d(kExample);
-        QCOMPARE(d.doc.state.LastCell, 5);
-        QCOMPARE(d.doc.state.CurrentLine, 1);
-        for (const Step& s : steps) {
-            const QString at = QStringLiteral("at %1 ms").arg(s.ms);
-            d.display.ShowPreview(s.ms);
-            const KaraokeDisplay::Changes changes = d.display.takeChanges();
-            std::set<int> cells(changes.cells.begin(), changes.cells.end());
-            QStringList repainted;
-            for (int i : cells)
-                repainted << QString::number(i);
-            QVERIFY2(d.shades() == QLatin1String(s.shades), qPrintable(at + ": " + d.shades()));
-            QVERIFY2(d.doc.state.CursorIndex == s.current, qPrintable(at));
-            QVERIFY2(d.display.overlay().cell == s.current, qPrintable(at));
-            QVERIFY2(d.display.overlay().visible == s.overlayShown, qPrintable(at));
-            QVERIFY2(d.display.overlay().width == s.widthHalves * d.width(s.current) / 2,
-                     qPrintable(at + QStringLiteral(": width %1").arg(d.display.overlay().width)));
-            QVERIFY2(repainted.join(u' ') == QLatin1String(s.repainted),
-                     qPrintable(at + ": repainted " + repainted.join(u' ')));
-            QVERIFY2(changes.rows == s.rows, qPrintable(at));
-        }
-        QCOMPARE(d.doc.state.CurrentLine, 2);
-    }
-
-    void theWipeGrowsInProportionAndOnlyTheOverlayChanges() {
-        Display d(kExample, 2);
-        d.display.rearm(KaraokeDisplay::Restart::CellClick);
-        d.display.takeChanges();
-        int previous = d.display.overlay().width;
-        for (int ms = 1500; ms < 2000; ms += 17) { // one update per display frame
-            d.display.ShowPreview(ms);
-            const auto changes = d.display.takeChanges();
-            const int w = d.display.overlay().width;
-            QCOMPARE(w, (ms - 1500) * d.width(2) / 500);
-            QVERIFY(w >= previous);
-            QCOMPARE(changes.overlay, w != previous);
-            if (ms > 1500)
-                QVERIFY(changes.cells.empty());
-            previous = w;
-        }
-    }
-
-    void aJumpForwardIsCaughtUpOneCellPerUpdate() {
-        Display d(kExample);
-        const int expected[] = {2, 3, 4, 5, 5};
-        for (int current : expected) {
-            d.display.ShowPreview(10000);
-            QCOMPARE(d.doc.state.CursorIndex, current);
-        }
-        QCOMPARE(d.shades(), QStringLiteral("dddss"));
-    }
-
-    void untaggedCellsArePassedOnePerUpdate() {
-        // あ tagged, い and う without tags, え tagged.
-        Display d(QStringLiteral("[00:01:00]あいう[00:02:00]え[00:03:00]"));
-        d.display.ShowPreview(1000); // あ has no time to share with い: sung at once
-        QCOMPARE(d.doc.state.CursorIndex, 2);
-        QCOMPARE(d.shades(), QStringLiteral("sllll"));
-        d.display.ShowPreview(1010); // い and its untagged neighbour: passed at once
-        QCOMPARE(d.doc.state.CursorIndex, 3);
-        QCOMPARE(d.shades(), QStringLiteral("sslll"));
-        // う waits for the next tag, wiped by the time since 0 (a cell without a tag is at 0 ms).
-        d.display.ShowPreview(1020);
-        QCOMPARE(d.doc.state.CursorIndex, 3);
-        QCOMPARE(d.display.overlay().width, 1020 * d.width(3) / 2000);
-        d.display.ShowPreview(2000);
-        QCOMPARE(d.doc.state.CursorIndex, 4);
-        QCOMPARE(d.shades(), QStringLiteral("sssll"));
-    }
-
-    void theWipeOfAWideCellLateInTheSongDoesNotOverflow() {
-        // An untagged run of 400 half-width characters before a tag at 99:59:00: (now - 0) times
-        // its width needs more than 32 bits.
-        Display d(QString(400, u'x') + QStringLiteral("[99:59:00]あ"));
-        const int w = d.width(1);
-        QVERIFY(std::int64_t(5998000) * w > std::numeric_limits<std::int32_t>::max());
-        d.display.ShowPreview(5998000);
-        QCOMPARE(d.doc.state.CursorIndex, 1);
-        QCOMPARE(d.display.overlay().width, int(std::int64_t(5998000) * w / 5999000));
-        QVERIFY(d.display.overlay().width <= w);
-    }
-
-    void tagsOutOfOrderLeaveTheWidthAsItWas() {
-        // い's tag lies before あ's: there is no time to share out.
-        Display d(QStringLiteral("[00:02:00]あ[00:01:00]い[00:03:00]"));
-        d.display.rearm(KaraokeDisplay::Restart::CellClick);
-        d.display.ShowPreview(2500);
-        QCOMPARE(d.display.overlay().width, 0);
-        QCOMPARE(d.doc.state.CursorIndex, 2); // and あ is sung at once
-    }
-
-    void restartsDarkenAndPlaceTheOverlay_data() {
-        QTest::addColumn<int>("how");
-        QTest::addColumn<int>("current");
-        QTest::addColumn<bool>("shown");
+    // Each time on a display that shows nothing else first: the first character is wiped from
+    // its tag on, a line lights with its first tag and stays lit until the next one's.
+    void theWorkedExampleAtEachTime_data() {
+        QTest::addColumn<int>("ms");
         QTest::addColumn<QString>("shades");
-        using R = KaraokeDisplay::Restart;
-        // "あ↓い" is a line with a ↓ in its middle (not a line end); cells あ ↓ い ↓ | う ↓.
-        QTest::newRow("wheel on a character") << int(R::Wheel) << 1 << false << "dddddd";
-        QTest::newRow("wheel on a line end in mid-line") << int(R::Wheel) << 2 << true << "dddddd";
-        QTest::newRow("wheel on a line end") << int(R::Wheel) << 4 << false << "dddddd";
-        QTest::newRow("click on a cell") << int(R::CellClick) << 5 << true << "dddddd";
-        QTest::newRow("click on the overlay keeps the colours")
-            << int(R::LabelClick) << 1 << true << "ddddll";
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("overlayShown");
+        QTest::addColumn<int>("widthQuarters"); // of the current cell's width
+        QTest::newRow("before the first tag") << 900 << "ddddd" << 1 << false << 0;
+        QTest::newRow("the first tag") << 1000 << "llldd" << 1 << true << 0;
+        QTest::newRow("half of the first character") << 1250 << "llldd" << 1 << true << 2;
+        QTest::newRow("the second character begins") << 1500 << "slldd" << 2 << true << 0;
+        QTest::newRow("three quarters of it") << 1875 << "slldd" << 2 << true << 3;
+        QTest::newRow("the line sung: its hidden end") << 2000 << "ssldd" << 3 << false << 0;
+        QTest::newRow("lit until the next line") << 2900 << "ssldd" << 3 << false << 0;
+        QTest::newRow("the next line") << 3000 << "dddll" << 4 << true << 0;
+        QTest::newRow("half of it") << 3250 << "dddll" << 4 << true << 2;
+        QTest::newRow("the end") << 9000 << "dddsl" << 5 << false << 0;
     }
-    void restartsDarkenAndPlaceTheOverlay() {
-        QFETCH(int, how);
-        QFETCH(int, current);
-        QFETCH(bool, shown);
+    void theWorkedExampleAtEachTime() {
+        QFETCH(int, ms);
         QFETCH(QString, shades);
-        Display d(QStringLiteral("[00:01:00]あ↓い[00:02:00]\n[00:03:00]う[00:04:00]"));
-        QCOMPARE(d.doc.state.LastCell, 6);
-        QVERIFY(!d.doc.IsLineEnd(2));
-        while (d.doc.state.CursorIndex < 5)
-            d.display.ShowPreview(3500);
-        d.display.ShowPreview(3500); // the second line lit, half through う
-        QCOMPARE(d.shades(), QStringLiteral("ddddll"));
-        d.display.takeChanges();
-        d.doc.GoToCell(current);
-        d.display.rearm(KaraokeDisplay::Restart(how));
-        QCOMPARE(d.shades(), shades);
-        QCOMPARE(d.display.overlay(), (PreviewOverlay{current, 0, shown}));
-        // Only the cells that were not dark are repainted.
-        const auto changed = d.display.takeChanges().cells;
-        const std::set<int> expected =
-            how == int(KaraokeDisplay::Restart::LabelClick) ? std::set<int>{} : std::set<int>{5, 6};
-        QVERIFY(std::set<int>(changed.begin(), changed.end()) == expected);
-    }
-
-    void stopDarkensButLeavesTheOverlay() {
+        QFETCH(int, current);
+        QFETCH(bool, overlayShown);
+        QFETCH(int, widthQuarters);
         Display d(kExample);
-        d.display.ShowPreview(1000);
-        d.display.ShowPreview(1500);
-        d.display.ShowPreview(1750);
-        const PreviewOverlay before = d.display.overlay();
-        d.display.darkenAll();
-        QCOMPARE(d.shades(), QStringLiteral("ddddd"));
-        QCOMPARE(d.display.overlay(), before);
-        // After a stop the current cell is 1 again; the first line lights when its time comes.
-        d.doc.GoToCell(1);
-        d.display.ShowPreview(1000);
-        QCOMPARE(d.shades(), QStringLiteral("llldd"));
+        d.display.ShowPreview(ms);
+        QCOMPARE(d.shades(), shades);
+        QCOMPARE(d.doc.state.CursorIndex, current);
+        QCOMPARE(d.doc.state.CurrentLine, current >= 4 ? 2 : 1);
+        QCOMPARE(d.display.overlay(),
+                 (PreviewOverlay{current, widthQuarters * d.width(current) / 4, overlayShown}));
+        // The rows the canvas moves by, and only the cells that changed.
+        const KaraokeDisplay::Changes changes = d.display.takeChanges();
+        QCOMPARE(changes.rows, current >= 4 ? 1 : 0);
+        QCOMPARE(std::set<int>(changes.cells.begin(), changes.cells.end()).size(),
+                 std::size_t(shades.size() - shades.count(u'd')));
     }
 
-    void noCellsNoSteps() {
+    // What shows at a time does not depend on what was shown before: times in order, in reverse,
+    // at random and after a stop at the end all agree with a display that shows only that time.
+    void whatShowsDependsOnlyOnTheTime() {
+        std::vector<int> times;
+        for (int ms = 0; ms <= 4500; ms += 70)
+            times.push_back(ms);
+        std::vector<int> shuffled = times;
+        QRandomGenerator random(31);
+        std::shuffle(shuffled.begin(), shuffled.end(), random);
+        Display ordered(kSong), reversed(kSong), mixed(kSong);
+        std::vector<QString> expected;
+        for (int ms : times) {
+            Display fresh(kSong);
+            fresh.display.ShowPreview(ms);
+            expected.push_back(fresh.state());
+            ordered.display.ShowPreview(ms);
+            QCOMPARE(ordered.state(), expected.back());
+        }
+        for (std::size_t k = times.size(); k-- > 0;) {
+            reversed.display.ShowPreview(times[k]);
+            QCOMPARE(reversed.state(), expected[k]);
+        }
+        for (int ms : shuffled) {
+            mixed.display.ShowPreview(ms);
+            const auto at = std::find(times.begin(), times.end(), ms) - times.begin();
+            QCOMPARE(mixed.state(), expected[std::size_t(at)]);
+        }
+    }
+
+    // The bases and their readings wipe as the video's frame has them at the same time, the
+    // first base of the song included.
+    void basesAndReadingsWipeAsTheVideoDoes() {
+        Display d(kSong);
+        const std::vector<KaraokeLine> lines = KaraokeLinesFrom(d.doc);
+        const KaraokeTimeline timeline(lines);
+        QCOMPARE(lines.size(), 3u);
+        const struct {
+            int ms;
+            std::size_t line;
+        } times[] = {{500, 0}, {620, 0}, {800, 0}, {990, 0}, {2100, 2}, {2600, 2}, {3500, 2}};
+        for (const auto& t : times) {
+            d.display.ShowPreview(t.ms);
+            const KaraokeFrame frame = timeline.frameAt(t.ms);
+            const FrameLine* shown = nullptr;
+            for (const FrameLine& f : frame.lines)
+                shown = f.line == int(t.line) ? &f : shown;
+            QVERIFY(shown);
+            const KaraokeLine& line = lines[t.line];
+            for (std::size_t k = 0; k < line.pieces.size(); ++k) {
+                const KaraokePiece& piece = line.pieces[k];
+                if (piece.reading.empty())
+                    continue;
+                const std::vector<double> wipes = d.display.readingWipes(piece.firstCell);
+                QCOMPARE(wipes, shown->moraWipe[k]);
+                // The base's cells together: as far as the reading.
+                int sung = 0, total = 0;
+                for (int i = piece.firstCell; i <= piece.lastCell; ++i) {
+                    total += d.width(i);
+                    const bool full = d.display.shade(i) == PreviewShade::Active;
+                    const bool partial = d.display.overlay().cell == i;
+                    QVERIFY(full || partial || d.display.shade(i) == PreviewShade::ActiveLine);
+                    sung += full ? d.width(i) : partial ? d.display.overlay().width : 0;
+                }
+                QVERIFY2(std::abs(sung - shown->wipe[k] * total) <= 1,
+                         qPrintable(QStringLiteral("at %1 ms: %2 of %3, the frame %4")
+                                        .arg(t.ms)
+                                        .arg(sung)
+                                        .arg(total)
+                                        .arg(shown->wipe[k])));
+            }
+        }
+        // き half sung, み not begun: the first base is a quarter through.
+        d.display.ShowPreview(625);
+        QCOMPARE(d.display.readingWipes(1), (std::vector<double>{0.5, 0.0}));
+        QCOMPARE(d.display.overlay(), (PreviewOverlay{1, d.width(1) / 4, true}));
+        // Readings of lines not being sung are not wiped.
+        QCOMPARE(d.display.readingWipes(d.doc.rubies[2].firstCell), (std::vector<double>{0, 0}));
+    }
+
+    // Untagged characters after a tag are sung with it, left to right over their widths.
+    void untaggedCharactersShareTheirTagsTime() {
+        Display d(QStringLiteral("[00:01:00]あいう[00:02:00]え[00:03:00]"));
+        d.display.ShowPreview(1500);
+        QCOMPARE(d.shades(), QStringLiteral("sllll"));
+        QCOMPARE(d.display.overlay(), (PreviewOverlay{2, d.width(2) / 2, true}));
+        d.display.ShowPreview(2000);
+        QCOMPARE(d.shades(), QStringLiteral("sssll"));
+        QCOMPARE(d.doc.state.CursorIndex, 4);
+    }
+
+    void noCellsNothingShows() {
         Display d{QString()};
         d.doc.ClearCells();
         d.display.reset();
         d.display.ShowPreview(1000);
-        d.display.rearm(KaraokeDisplay::Restart::Wheel);
         QCOMPARE(d.display.overlay().visible, false);
         QVERIFY(d.display.takeChanges().cells.empty());
     }

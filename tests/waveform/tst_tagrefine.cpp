@@ -52,6 +52,39 @@ private slots:
         QCOMPARE(l.hi, hi);
     }
 
+    // With a reading, the stops are sung in order: the base's tag, its morae, then the cell
+    // after it (cells あ 明 日 う ↓; the morae あ し た at 2.0, 2.5 and 4.0 s, し untimed in the
+    // second row).
+    void limitsGoByTheStopsOfReadings_data() {
+        QTest::addColumn<bool>("untimed");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("mora");
+        QTest::addColumn<int>("lo");
+        QTest::addColumn<int>("hi");
+        QTest::newRow("a mora between its neighbours") << false << 2 << 1 << 2000 << 4000;
+        QTest::newRow("the last mora up to the next cell") << false << 2 << 2 << 2500 << 5000;
+        QTest::newRow("the base up to its second mora") << false << 2 << 0 << 1000 << 2500;
+        QTest::newRow("the cell before up to the base") << false << 1 << 0 << 0 << 2000;
+        QTest::newRow("the cell after from the last mora") << false << 4 << 0 << 4000 << 10000;
+        QTest::newRow("an untimed mora is passed") << true << 2 << 2 << 2000 << 5000;
+    }
+    void limitsGoByTheStopsOfReadings() {
+        QFETCH(bool, untimed);
+        QFETCH(int, cell);
+        QFETCH(int, mora);
+        QFETCH(int, lo);
+        QFETCH(int, hi);
+        Doc d(QStringLiteral("[00:01:00]あ[00:02:00]明日[00:05:00]う\n\n"
+                             "@Ruby1=明日,あ[00:00:50]し[00:02:00]た\n"));
+        QCOMPARE(d.doc.rubies.size(), 1u);
+        QCOMPARE(d.doc.rubies[0].morae.size(), 3u);
+        if (untimed)
+            d.edits.setMoraTag(2, 1, QString());
+        const TagLimits l = TagLimitsFor(d.doc, cell, 10000, mora);
+        QCOMPARE(l.lo, lo);
+        QCOMPARE(l.hi, hi);
+    }
+
     void dragLandsOnStepsOrOnsetsWithinLimits_data() {
         QTest::addColumn<int>("wanted");
         QTest::addColumn<bool>("snap");
