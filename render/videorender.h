@@ -43,6 +43,7 @@ enum class VideoRenderError {
     EncoderMissing,    // detail: the encoder's name
     CannotWrite,       // detail: the reason
     EncodingFailed,    // detail: the reason
+    ModuleMissing,     // detail: the module's file and where it was looked for (for the user)
 };
 
 struct VideoRenderResult {
