@@ -216,10 +216,11 @@ QString WritePrivateFile(const QString& path, const QByteArray& bytes) {
     return ok ? QString() : f.errorString();
 }
 
-PendingFile::PendingFile(const WriteTarget& target) : target_(target) {
+PendingFile::PendingFile(const WriteTarget& target, Kind prefer) : target_(target) {
     RemoveStale(target_.path);
     const QByteArray folder = Native(FolderOf(target_.path));
-    fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (prefer == Kind::Nameless)
+        fd_ = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
         // Writers open it again by this name; without /proc the name cannot be linked in either.
         const QString proc = QStringLiteral("/proc/self/fd/%1").arg(fd_);

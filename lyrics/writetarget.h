@@ -52,8 +52,10 @@ QString WritePrivateFile(const QString& path, const QByteArray& bytes);
 // those left by processes that died are removed.
 class PendingFile {
 public:
-    // `target` has passed CheckWriteTarget; its folder takes the file.
-    explicit PendingFile(const WriteTarget& target);
+    enum class Kind { Nameless, Named };
+    // `target` has passed CheckWriteTarget; its folder takes the file. Named is what a file
+    // system without nameless files gets.
+    explicit PendingFile(const WriteTarget& target, Kind prefer = Kind::Nameless);
     ~PendingFile(); // removes what was not committed
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;

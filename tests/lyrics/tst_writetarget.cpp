@@ -38,6 +38,12 @@ class TestWriteTarget : public QObject {
 
     QString at(const QString& name) const { return dir_.filePath(name); }
 
+    static void kinds() {
+        QTest::addColumn<PendingFile::Kind>("kind");
+        QTest::newRow("nameless") << PendingFile::Kind::Nameless;
+        QTest::newRow("named") << PendingFile::Kind::Named;
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -93,18 +99,21 @@ private slots:
 
     // Two writers to one target each have their own file; the last to commit wins, the file
     // written over keeps its mode, and nothing is left beside it.
+    void pendingFilesAreTheirOwnAndTakeTheModeOfTheReplacedFile_data() { kinds(); }
     void pendingFilesAreTheirOwnAndTakeTheModeOfTheReplacedFile() {
+        QFETCH(PendingFile::Kind, kind);
         QTemporaryDir folder;
         const QString target = folder.filePath(u"video.mp4"_s);
         writeAll(target, "earlier");
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         const WriteTarget t = CheckWriteTarget(target);
         QVERIFY(t.ok());
-        PendingFile first(t), second(t);
+        PendingFile first(t, kind), second(t, kind);
         QVERIFY(!first.writePath().isEmpty() && first.writePath() != second.writePath());
         writeAll(first.writePath(), "first");
         writeAll(second.writePath(), "second");
-        QCOMPARE(Entries(folder.path()).size(), first.writePath().startsWith(u"/proc/"_s) ? 1 : 3);
+        // A nameless file shows nowhere while it grows.
+        QCOMPARE(Entries(folder.path()).size(), kind == PendingFile::Kind::Nameless ? 1 : 3);
         QCOMPARE(second.commit(), QString());
         QCOMPARE(first.commit(), QString());
         QCOMPARE(readAll(target), QByteArray("first"));
@@ -112,11 +121,13 @@ private slots:
         QCOMPARE(Entries(folder.path()), QStringList{u"video.mp4"_s});
     }
 
+    void anUncommittedFileLeavesNothing_data() { kinds(); }
     void anUncommittedFileLeavesNothing() {
+        QFETCH(PendingFile::Kind, kind);
         QTemporaryDir folder;
         const QString target = folder.filePath(u"video.mp4"_s);
         {
-            PendingFile file(CheckWriteTarget(target));
+            PendingFile file(CheckWriteTarget(target), kind);
             writeAll(file.writePath(), "half a video");
         }
         QCOMPARE(Entries(folder.path()), QStringList());
