@@ -18,14 +18,18 @@ namespace utamark {
 
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray Native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 QString FolderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString NameOf(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
+QString NameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
 
 // The target with every symbolic link on its last part followed; "" after a loop.
 QString FollowLinks(const QString& path, int& error) {
@@ -135,7 +139,8 @@ QString NotAFileReason(const QString& path) {
 }
 
 bool SameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     return !a.isEmpty() && !b.isEmpty() && ::stat(Native(a).constData(), &sa) == 0 &&
            ::stat(Native(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
@@ -157,12 +162,13 @@ WriteTarget CheckWriteTarget(const QString& path, const QStringList& inputs) {
     t.exists = ::stat(Native(t.path).constData(), &st) == 0;
     if (t.exists) {
         if (S_ISDIR(st.st_mode)) {
-            t.refusal = QStringLiteral("フォルダーです。書き出し先にはファイル名を指定してください。");
+            t.refusal =
+                QStringLiteral("フォルダーです。書き出し先にはファイル名を指定してください。");
             return t;
         }
         if (!S_ISREG(st.st_mode)) {
-            t.refusal =
-                QStringLiteral("通常のファイルではありません（デバイスやパイプには書き出せません）。");
+            t.refusal = QStringLiteral(
+                "通常のファイルではありません（デバイスやパイプには書き出せません）。");
             return t;
         }
         t.mode = st.st_mode & 07777;
@@ -189,7 +195,8 @@ WriteTarget CheckWriteTarget(const QString& path, const QStringList& inputs) {
         return t;
     }
     if (::access(Native(folder).constData(), W_OK | X_OK) != 0) {
-        t.refusal = QStringLiteral("フォルダー %1 に書き込めません：").arg(folder) + SystemReason(errno);
+        t.refusal =
+            QStringLiteral("フォルダー %1 に書き込めません：").arg(folder) + SystemReason(errno);
         return t;
     }
     return t;
@@ -197,8 +204,8 @@ WriteTarget CheckWriteTarget(const QString& path, const QStringList& inputs) {
 
 bool MakePrivateFolder(const QString& folder) {
     const QFileInfo info(folder);
-    if (!info.isDir() && !(QDir().mkpath(info.absolutePath()) &&
-                           ::mkdir(Native(folder).constData(), 0700) == 0))
+    if (!info.isDir() &&
+        !(QDir().mkpath(info.absolutePath()) && ::mkdir(Native(folder).constData(), 0700) == 0))
         return false;
     return ::chmod(Native(folder).constData(), 0700) == 0;
 }
@@ -255,7 +262,8 @@ QString PendingFile::commit() {
     struct stat old {};
     if (::stat(Native(target_.path).constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode))
-            return QStringLiteral("通常のファイルではありません（デバイスやパイプには書き出せません）。");
+            return QStringLiteral(
+                "通常のファイルではありません（デバイスやパイプには書き出せません）。");
         if (::fchown(fd_, old.st_uid, old.st_gid) != 0 &&
             ::fchown(fd_, uid_t(-1), old.st_gid) != 0) {
             // Not this process's to give away: the file stays its own, as any file it creates.

@@ -16,7 +16,7 @@
 namespace utamark {
 
 struct WriteTarget {
-    QString path;    // the file that gets replaced: the target with its links followed
+    QString path; // the file that gets replaced: the target with its links followed
     bool exists = false;
     unsigned mode = 0; // the existing file's permission bits (st_mode & 07777)
     unsigned owner = 0, group = 0;

@@ -56,7 +56,8 @@ private slots:
         const QString same = u"読み込むファイル（%1）と同じファイルです。"_s.arg(in_);
         for (const QString& c : {u"export"_s, u"sami"_s, u"shift"_s, u"import"_s, u"readings"_s}) {
             QTest::addRow("%s fifo", qPrintable(c))
-                << c << at(u"fifo"_s) << u"通常のファイルではありません（デバイスやパイプには書き出せません）。"_s;
+                << c << at(u"fifo"_s)
+                << u"通常のファイルではありません（デバイスやパイプには書き出せません）。"_s;
             QTest::addRow("%s folder", qPrintable(c))
                 << c << at(u"folder"_s) << u"フォルダーです。"_s;
             QTest::addRow("%s input", qPrintable(c)) << c << dir_.path() + u"/./in.kra"_s << same;

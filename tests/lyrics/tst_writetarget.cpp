@@ -19,7 +19,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kNotRegular = u"通常のファイルではありません（デバイスやパイプには書き出せません）。"_s;
+const QString kNotRegular =
+    u"通常のファイルではありません（デバイスやパイプには書き出せません）。"_s;
 
 unsigned ModeOf(const QString& path) {
     struct stat st {};
@@ -27,7 +28,8 @@ unsigned ModeOf(const QString& path) {
 }
 
 QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -59,9 +61,10 @@ private slots:
     void refusesWhatMayNotBeReplaced_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("refusal"); // "" when the target may be written
-        QTest::addColumn<QString>("written");  // the file that would be replaced
-        const QString sameAsInput = u"読み込むファイル（%1）と同じファイルです。別のファイル名を指定してください。"_s
-                                        .arg(at(u"in.kra"_s));
+        QTest::addColumn<QString>("written"); // the file that would be replaced
+        const QString sameAsInput =
+            u"読み込むファイル（%1）と同じファイルです。別のファイル名を指定してください。"_s.arg(
+                at(u"in.kra"_s));
         QTest::newRow("device") << u"/dev/null"_s << kNotRegular << u"/dev/null"_s;
         QTest::newRow("fifo") << at(u"fifo"_s) << kNotRegular << at(u"fifo"_s);
         QTest::newRow("folder") << at(u"folder"_s)
@@ -70,7 +73,8 @@ private slots:
         QTest::newRow("input itself") << at(u"in.kra"_s) << sameAsInput << at(u"in.kra"_s);
         QTest::newRow("input spelt otherwise")
             << dir_.path() + u"/folder/../in.kra"_s << sameAsInput << at(u"in.kra"_s);
-        QTest::newRow("hard link to the input") << at(u"hard.kra"_s) << sameAsInput << at(u"hard.kra"_s);
+        QTest::newRow("hard link to the input")
+            << at(u"hard.kra"_s) << sameAsInput << at(u"hard.kra"_s);
         QTest::newRow("missing folder")
             << at(u"none/out.kra"_s) << u"フォルダー %1 がありません。"_s.arg(at(u"none"_s))
             << at(u"none/out.kra"_s);

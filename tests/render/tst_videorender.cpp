@@ -377,11 +377,19 @@ private slots:
         const QString link = out.filePath(QStringLiteral("link.mp4"));
         writeAll(file, "earlier render");
         QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+        // Another user's file keeps its owner where this process may give it (as root).
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 12345, 12346) == 0);
         QVERIFY(QFile::link(file, link));
         const CliRun r = runCli({"render", lyrics_, song_, link, "--background", "navy"});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(ModeOf(file), 0600u);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        if (root)
+            QVERIFY(st.st_uid == 12345 && st.st_gid == 12346);
         QVERIFY(std::abs(Duration(file) - 4.0) < 0.1);
         QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("link.mp4"), QStringLiteral("private.mp4")}));
     }
@@ -427,20 +435,30 @@ private slots:
         QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("killed.mp4"), QStringLiteral("long.wav")}));
     }
 
-    // Without its video module the render names the module and where it was looked for.
+    // Without its modules the program names the missing one and where it was looked for
+    // (the render its video module, the waveform its media module).
+    void aMissingModuleIsNamed_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("module");
+        QTest::newRow("video") << QStringList{"render", lyrics_, song_, dir_.filePath("out.mp4")}
+                               << "libutamark-video.so";
+        QTest::newRow("media") << QStringList{"peaks", song_} << "libutamark-media.so";
+    }
     void aMissingModuleIsNamed() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, module);
         QTemporaryDir elsewhere;
         const QString cli = elsewhere.filePath(QStringLiteral("utamark-cli"));
         QVERIFY(QFile::copy(QStringLiteral(UTAMARK_CLI), cli));
         QProcess p;
-        p.start(cli, {"render", lyrics_, song_, elsewhere.filePath(QStringLiteral("out.mp4"))});
+        p.start(cli, args);
         QVERIFY(p.waitForFinished(30000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         QCOMPARE(p.exitCode(), 2);
-        static const QRegularExpression said(
-            QStringLiteral("部品 libutamark-video.so が見つかりません（探した場所: (/[^）]*)/libutamark-video.so）。\n"));
-        const QRegularExpressionMatch m = said.match(err);
-        QVERIFY2(m.hasMatch(), qPrintable(err));
+        const QRegularExpression said(QStringLiteral("部品 %1 が見つかりません（探した場所: /[^）]*/%1）。\n")
+                                          .arg(QRegularExpression::escape(module)));
+        QVERIFY2(said.match(err).hasMatch(), qPrintable(err));
+        QVERIFY(!QFile::exists(dir_.filePath("out.mp4")));
     }
 };
 
