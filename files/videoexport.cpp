@@ -334,7 +334,11 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
 
     QElapsedTimer clock;
     clock.start();
-    QThread* worker = QThread::create([&] { result = job->run([&](double d) { done = d; }); });
+    std::atomic<bool> ran{false};
+    QThread* worker = QThread::create([&] {
+        result = job->run([&](double d) { done = d; });
+        ran = true;
+    });
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     bool cancelling = false;
@@ -367,7 +371,7 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
     progress.show();
     loop.exec();
     // The loop also ends when the program is told to quit: the render must not outlive it.
-    const bool quitAsked = !worker->isFinished();
+    const bool quitAsked = !ran;
     if (quitAsked)
         job->cancel();
     worker->wait();
