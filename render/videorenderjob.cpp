@@ -305,6 +305,9 @@ VideoRenderResult FfmpegRenderJob::run(const std::function<void(double)>& progre
         return fail(VideoRenderError::CannotWrite, file.error());
     VideoRenderResult r = render(progress, file.writePath());
     out_.reset();
+    // A step the cancel interrupted (a write, the encoder's flush) fails for that reason.
+    if (!r.ok() && cancelled_)
+        r = fail(VideoRenderError::Cancelled, QString());
     if (r.ok())
         if (const QString error = file.commit(); !error.isEmpty())
             r = fail(VideoRenderError::CannotWrite, error);
