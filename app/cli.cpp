@@ -108,6 +108,8 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
     LoadedLyrics lyrics;
     if (const int failed = loadLyrics(in, lyrics))
         return failed;
+    if (const int refused = refuseTarget(out, {in}))
+        return refused;
     LyricsDocument& doc = lyrics.doc;
     CellRange range{1, doc.state.LastCell};
     if (line) {

@@ -1,6 +1,7 @@
 #include "app/clicommon.h"
 
 #include "lyrics/reader.h"
+#include "lyrics/writetarget.h"
 #include "settings/programfolders.h"
 #include "settings/settingsfile.h"
 
@@ -37,6 +38,14 @@ int loadLyrics(const QString& path, LoadedLyrics& into) {
 int cannotRead(const QString& path, FileStatus status, const QString& error) {
     const QString reason = status == FileStatus::NotFound ? kOpenFailedText : error;
     print(stderr, path + QStringLiteral(": ") + reason + u'\n');
+    return 2;
+}
+
+int refuseTarget(const QString& out, const QStringList& inputs) {
+    const WriteTarget target = CheckWriteTarget(out, inputs);
+    if (target.ok())
+        return 0;
+    print(stderr, out + QStringLiteral(": ") + target.refusal + u'\n');
     return 2;
 }
 

@@ -8,6 +8,7 @@
 #include "settings/settings.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 namespace utamark::cli {
@@ -33,6 +34,10 @@ struct LoadedLyrics {
 
 // Reads `path` into `into`; 0, or 2 after telling why it could not be read.
 int loadLyrics(const QString& path, LoadedLyrics& into);
+
+// 0 when OUT may be written (see CheckWriteTarget: not a device, a FIFO or a folder, not one of
+// the command's inputs), else 2 after telling why. Called before anything is written.
+int refuseTarget(const QString& out, const QStringList& inputs);
 
 // Tells why a file was not written (a reason, or the characters the encoding cannot hold); the
 // exit code is 2, 0 when it was written.

@@ -37,6 +37,8 @@ int exportFile(const QString& formatId, const QString& in, const QString& out,
     LoadedLyrics lyrics;
     if (const int failed = loadLyrics(in, lyrics))
         return failed;
+    if (const int refused = refuseTarget(out, {in}))
+        return refused;
     // No one to ask whether UTF-8 will do: a character the encoding cannot hold fails.
     return writeOutcome(out, WriteExport(out, *format, lyrics.doc,
                                          ExportStyleFrom(lyrics.settings), title, format->encoding));
@@ -47,6 +49,8 @@ int importFile(const QString& in, const QString& out) {
     const TextFileRead file = ReadLyricsFile(in);
     if (file.status != FileStatus::Ok)
         return cannotRead(in, file.status, file.error);
+    if (const int refused = refuseTarget(out, {in}))
+        return refused;
     const LyricsImport imported = ImportLyrics(file.decoded.text);
     const FixedCellMetrics metrics;
     LyricsDocument doc(metrics, CellLayoutFrom(settings));

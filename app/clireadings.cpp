@@ -13,9 +13,13 @@ namespace {
 
 // The proposals for the runs of kanji of IN that have no ruby yet; 0, or 2 after telling why
 // there are none.
-int propose(const QString& in, LoadedLyrics& lyrics, std::vector<CellReading>& proposals) {
+int propose(const QString& in, LoadedLyrics& lyrics, std::vector<CellReading>& proposals,
+            const QString& out = QString()) {
     if (const int failed = loadLyrics(in, lyrics))
         return failed;
+    if (!out.isEmpty())
+        if (const int refused = refuseTarget(out, {in}))
+            return refused;
     ProposerLoad load = LoadMecabProposer();
     if (!load.proposer) {
         print(stderr, load.error + u'\n');
@@ -43,7 +47,7 @@ int listReadings(const QString& in) {
 int addReadings(const QString& in, const QString& outPath) {
     LoadedLyrics lyrics;
     std::vector<CellReading> proposals;
-    if (const int failed = propose(in, lyrics, proposals))
+    if (const int failed = propose(in, lyrics, proposals, outPath))
         return failed;
     DocumentEditor edits(lyrics.doc);
     ApplyReadings(edits, proposals);

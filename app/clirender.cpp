@@ -1,6 +1,7 @@
 #include "app/clirender.h"
 
 #include "app/clicommon.h"
+#include "lyrics/writetarget.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
 
@@ -40,6 +41,8 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s,
         return s.outputPath + QStringLiteral(": encoding failed: ") + r.detail;
     case VideoRenderError::LineTooLong:
         return lyricsPath + QStringLiteral(": ") + LineTooLongText(r.detail.toInt());
+    case VideoRenderError::ModuleMissing:
+        return r.detail;
     }
     return QString();
 }
@@ -87,10 +90,15 @@ int renderCommand(const QStringList& args) {
                        renderUsage());
         }
     }
-    if (!QFileInfo(s.mediaPath).isFile())
+    if (!QFileInfo::exists(s.mediaPath))
         return bad(s.mediaPath + QStringLiteral(": no such file"));
+    if (const QString problem = NotAFileReason(s.mediaPath); !problem.isEmpty())
+        return bad(s.mediaPath + QStringLiteral(": ") + problem);
     if (const int failed = loadLyrics(args[2], lyrics))
         return failed;
+    // Refused before the render starts, which may take minutes.
+    if (const int refused = refuseTarget(s.outputPath, {args[2], s.mediaPath, s.imagePath}))
+        return refused;
     InstallFontSubstitutes();
     const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), DocumentTitle(lyrics.doc), s);
     int told = 0;

@@ -235,8 +235,10 @@ bool PlaybackController::openMediaFile(const QString& path) {
         player_->setOwner(video_->videoWindowId());
     // A file that cannot be opened changes nothing: what played goes on playing.
     if (!player_->OpenFile(path)) {
-        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle, OpenFailedMessage(path),
-                                  PromptButtons::Ok);
+        const QString why = player_->openError();
+        parts_.prompts.message(PromptIcon::Critical, kOpenFailedTitle,
+                               why.isEmpty() ? OpenFailedMessage(path) : OpenFailedMessage(path, why),
+                               PromptButtons::Ok);
         return false;
     }
     const double duration = player_->DurationTime();

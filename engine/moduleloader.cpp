@@ -52,7 +52,8 @@ OpenedModule openModule(const QString& name, const char* entry) {
         auto* library = new QLibrary(path);
         library->setLoadHints(QLibrary::PreventUnloadHint);
         if (!library->load()) {
-            result.error = library->errorString();
+            result.error = QStringLiteral("部品 %1 を読み込めません（%2）。")
+                               .arg(path, library->errorString());
             delete library;
             return result;
         }
@@ -60,16 +61,18 @@ OpenedModule openModule(const QString& name, const char* entry) {
         using Entry = void* (*)();
         const auto function = reinterpret_cast<Entry>(library->resolve(entry));
         if (!function) {
-            result.error = path + QStringLiteral(": no ") + QString::fromLatin1(entry);
+            result.error = QStringLiteral("部品 %1 に %2 がありません。")
+                               .arg(path, QString::fromLatin1(entry));
             return result;
         }
         result.entryResult = function();
         if (!result.entryResult)
-            result.error = path + QStringLiteral(": ") + QString::fromLatin1(entry) +
-                           QStringLiteral(" gave nothing");
+            result.error = QStringLiteral("部品 %1 の %2 が何も返しませんでした。")
+                               .arg(path, QString::fromLatin1(entry));
         return result;
     }
-    result.error = QStringLiteral("not found: ") + tried.join(QStringLiteral(", "));
+    result.error = QStringLiteral("部品 %1 が見つかりません（探した場所: %2）。")
+                       .arg(file, tried.join(QStringLiteral("、")));
     return result;
 }
 

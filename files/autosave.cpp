@@ -7,6 +7,7 @@
 #include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "lyrics/writetarget.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace utamark {
@@ -46,20 +46,6 @@ TextEncoding encodingFromName(const QString& name) {
     return TextEncoding::Cp932;
 }
 
-// The copies hold unsaved text of files that may be private: only their owner may list or read
-// them. A folder left from before is made private too.
-constexpr QFileDevice::Permissions kPrivateFolder =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kPrivateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-bool makePrivateFolder(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.isDir() &&
-        !(QDir().mkpath(info.absolutePath()) && QDir().mkdir(folder, kPrivateFolder)))
-        return false;
-    return QFile::setPermissions(folder, kPrivateFolder);
-}
-
 } // namespace
 
 QString Autosave::defaultFolder() {
@@ -76,7 +62,9 @@ Autosave::Autosave(EditorParts& parts, FileCommands& files, QString folder, int 
     key_ = QStringLiteral("%1-%2")
                .arg(QCoreApplication::applicationPid())
                .arg(QDateTime::currentMSecsSinceEpoch());
-    if (!makePrivateFolder(folder_))
+    // The copies hold unsaved text of files that may be private: only their owner may list or
+    // read them. A folder left from before is made private too.
+    if (!MakePrivateFolder(folder_))
         qWarning("cannot create the recovery folder %s", qPrintable(folder_));
     lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(key_ + kLockSuffix));
     // Only a lock whose editor has gone counts as stale, however old it is.
@@ -121,15 +109,11 @@ bool Autosave::writeCopy() {
     o[QStringLiteral("encoding")] = encodingName(doc.encoding);
     o[QStringLiteral("text")] = files_.documentText();
     const QByteArray bytes = QJsonDocument(o).toJson(QJsonDocument::Compact);
-    // Every step is checked: a full disk must not leave a truncated copy in place of a good one.
-    QSaveFile f(copyPath());
-    const bool ok = f.open(QIODevice::WriteOnly) && f.setPermissions(kPrivateFile) &&
-                    f.write(bytes) == bytes.size() && f.flush() &&
-                    f.error() == QFileDevice::NoError && f.commit();
-    if (!ok)
+    const QString error = WritePrivateFile(copyPath(), bytes);
+    if (!error.isEmpty())
         qWarning("cannot write the recovery copy %s: %s", qPrintable(copyPath()),
-                 qPrintable(f.errorString()));
-    return ok;
+                 qPrintable(error));
+    return error.isEmpty();
 }
 
 void Autosave::removeStaleLocks() {

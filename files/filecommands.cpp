@@ -15,6 +15,7 @@
 #include "lyrics/reader.h"
 #include "lyrics/rubylines.h"
 #include "lyrics/writer.h"
+#include "lyrics/writetarget.h"
 #include "player/transportpanel.h"
 #include "settings/corevalues.h"
 #include "settings/settingsfile.h"
@@ -88,6 +89,12 @@ bool FileCommands::writeWith(const QString& path,
 
 bool FileCommands::saveTo(const QString& path) {
     LyricsDocument& doc = parts_.doc;
+    // The lyrics written over the song would take the song.
+    if (const WriteTarget target = CheckWriteTarget(path, {playback_.mediaPath()}); !target.ok()) {
+        parts_.prompts.message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
+                               path + QStringLiteral("\n") + target.refusal, PromptButtons::Ok);
+        return false;
+    }
     TextEncoding encoding = doc.encoding;
     if (!writeText(path, documentText(), encoding))
         return false;
@@ -268,6 +275,14 @@ bool FileCommands::exportAs(const ExportFormat& chosen) {
         format.filter, true);
     if (path.isEmpty())
         return false;
+    // An export is made from the lyrics and the song: written over either, it would take them.
+    if (const WriteTarget target =
+            CheckWriteTarget(path, {doc.state.LyricsPath, playback_.mediaPath()});
+        !target.ok()) {
+        parts_.prompts.message(PromptIcon::Critical, QStringLiteral("保存できませんでした"),
+                               path + QStringLiteral("\n") + target.refusal, PromptButtons::Ok);
+        return false;
+    }
     if (parts_.views.activeView() == ViewMode::Text) {
         // The cells take in what was typed in the text view.
         parts_.views.enterStandardView();

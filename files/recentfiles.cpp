@@ -1,11 +1,11 @@
 #include "files/recentfiles.h"
 
+#include "lyrics/writetarget.h"
 #include "settings/programfolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace utamark {
 
@@ -73,15 +73,11 @@ bool RecentFiles::clear() {
 }
 
 bool RecentFiles::store() {
-    QDir().mkpath(QFileInfo(storePath_).absolutePath());
-    QSaveFile f(storePath_);
-    if (!f.open(QIODevice::WriteOnly))
-        return stored_ = false;
     QByteArray bytes;
     for (const QString& p : paths_)
         bytes += p.toUtf8() + '\n';
-    f.write(bytes);
-    stored_ = f.commit();
+    // The names of the user's songs are the user's alone, as the recovery copies are.
+    stored_ = WritePrivateFile(storePath_, bytes).isEmpty();
     return stored_;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/viewswitcher.h"
 #include "lyrics/document.h"
 #include "lyrics/filenames.h"
+#include "lyrics/writetarget.h"
 #include "ui/karaokestyle.h"
 #include "ui/prompts.h"
 
@@ -14,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <atomic>
+#include <functional>
 #include <cmath>
 
 namespace utamark {
@@ -37,6 +40,12 @@ namespace {
 const QString kFilterVideo = QStringLiteral("MP4動画(*.mp4)|*.mp4");
 const QString kFilterImage =
     QStringLiteral("画像ファイル(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|すべてのファイル(*.*)|*.*");
+
+// The target and why it cannot be written, in the user's words (the system's text, if any, in
+// brackets after them).
+QString CannotWriteText(const QString& target, const QString& why) {
+    return QStringLiteral("書き出し先に書き込めませんでした。\n%1\n%2").arg(target, why);
+}
 
 QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
     switch (r.error) {
@@ -50,14 +59,39 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
     case VideoRenderError::EncoderMissing:
         return QStringLiteral("エンコーダー %1 が見つかりません。").arg(r.detail);
     case VideoRenderError::CannotWrite:
-        return QStringLiteral("書き出せませんでした。\n%1\n%2").arg(s.outputPath, r.detail);
+        return CannotWriteText(s.outputPath, r.detail);
     case VideoRenderError::EncodingFailed:
         return QStringLiteral("エンコードに失敗しました。\n%1").arg(r.detail);
     case VideoRenderError::LineTooLong:
         return LineTooLongText(r.detail.toInt());
+    case VideoRenderError::ModuleMissing:
+        return QStringLiteral("動画を書き出す部品を開けませんでした。\n%1").arg(r.detail);
     }
     return QString();
 }
+
+// Tells when the window is asked to close, and keeps it open until the caller lets it go.
+class WindowCloseWatch final : public QObject {
+public:
+    WindowCloseWatch(QWidget* window, std::function<void()> asked)
+        : window_(window), asked_(std::move(asked)) {
+        window_->installEventFilter(this);
+    }
+    ~WindowCloseWatch() override { window_->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::Close)
+            return false;
+        event->ignore();
+        asked_();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> asked_;
+};
 
 QString SecondsText(double seconds) {
     const int s = int(std::ceil(seconds));
@@ -199,6 +233,14 @@ void VideoExportDialog::done(int result) {
                              PromptButtons::Ok);
             return;
         }
+        // A place that cannot take the file is said before the render, which may be long.
+        const WriteTarget target =
+            CheckWriteTarget(s.outputPath, {s.mediaPath, s.imagePath, lyricsPath_});
+        if (!target.ok()) {
+            prompts_.message(PromptIcon::Warning, kRenderVideoTitle,
+                             CannotWriteText(s.outputPath, target.refusal), PromptButtons::Ok);
+            return;
+        }
         if (s.background == VideoBackground::Image && !QFileInfo(s.imagePath).isFile()) {
             prompts_.message(PromptIcon::Warning, kRenderVideoTitle,
                              QStringLiteral("背景の画像ファイルを指定してください。"),
@@ -244,12 +286,18 @@ bool VideoExport::run() {
                            : DialogFolder(QString(), parts_.doc.state.LyricsPath, s.mediaPath) +
                                  proposed;
     }
-    VideoExportDialog dialog(parts_.prompts, s, &parts_.window);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    s = dialog.settings();
-    last_ = s;
-    return render(s).ok();
+    // A render that could not write its file brings the choices back, to pick another place.
+    for (;;) {
+        VideoExportDialog dialog(parts_.prompts, s, &parts_.window);
+        dialog.setLyricsPath(parts_.doc.state.LyricsPath);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        s = dialog.settings();
+        last_ = s;
+        const VideoRenderResult r = render(s);
+        if (r.error != VideoRenderError::CannotWrite)
+            return r.ok();
+    }
 }
 
 VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
@@ -257,6 +305,17 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
         // The cells take in what was typed in the text view, as the exports do.
         parts_.views.enterStandardView();
         parts_.views.enterTextView();
+    }
+    // The lyrics file is an input too: a video written over it would take the user's work.
+    if (const WriteTarget target =
+            CheckWriteTarget(s.outputPath, {s.mediaPath, s.imagePath, parts_.doc.state.LyricsPath});
+        !target.ok()) {
+        VideoRenderResult refused;
+        refused.error = VideoRenderError::CannotWrite;
+        refused.detail = target.refusal;
+        parts_.prompts.message(PromptIcon::Critical, kRenderVideoTitle, Reason(refused, s),
+                               PromptButtons::Ok);
+        return refused;
     }
     const std::unique_ptr<VideoRenderJob> job =
         CreateVideoRenderJob(KaraokeLinesFrom(parts_.doc), DocumentTitle(parts_.doc), s);
@@ -277,7 +336,11 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
 
     QElapsedTimer clock;
     clock.start();
-    QThread* worker = QThread::create([&] { result = job->run([&](double d) { done = d; }); });
+    std::atomic<bool> ran{false};
+    QThread* worker = QThread::create([&] {
+        result = job->run([&](double d) { done = d; });
+        ran = true;
+    });
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     bool cancelling = false;
@@ -298,15 +361,32 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
             text += QStringLiteral("　残り約") + SecondsText(clock.elapsed() / 1000.0 * (1 - d) / d);
         progress.setLabelText(text);
     });
+    // Closing the window stops the render first; the window closes once the render has gone.
+    bool closeAsked = false;
+    WindowCloseWatch watch(&parts_.window, [&] {
+        closeAsked = cancelling = true;
+        job->cancel();
+        progress.setLabelText(QStringLiteral("キャンセルしています…"));
+    });
     worker->start();
     tick.start();
     progress.show();
     loop.exec();
+    // The loop also ends when the program is told to quit: the render must not outlive it.
+    const bool quitAsked = !ran;
+    if (quitAsked)
+        job->cancel();
     worker->wait();
     delete worker;
     tick.stop();
     progress.close();
 
+    if (closeAsked || quitAsked) {
+        // Nobody is left to read a message; the close asked for goes on (with its own checks).
+        if (closeAsked)
+            QTimer::singleShot(0, &parts_.window, [w = &parts_.window] { w->close(); });
+        return result;
+    }
     if (result.ok())
         parts_.prompts.message(PromptIcon::Information, kRenderVideoTitle,
                                QStringLiteral("カラオケ動画を書き出しました。\n") + s.outputPath,

@@ -30,6 +30,8 @@ class VideoExportDialog final : public QDialog {
 public:
     VideoExportDialog(Prompts& prompts, const VideoRenderSettings& initial, QWidget* parent);
     VideoRenderSettings settings() const;
+    // The open lyrics file, which the video must not be written over.
+    void setLyricsPath(const QString& path) { lyricsPath_ = path; }
 
 protected:
     void done(int result) override;
@@ -47,6 +49,7 @@ private:
     QLineEdit* imagePath_;
     QPushButton* imageButton_;
     QLineEdit* target_;
+    QString lyricsPath_;
 };
 
 class VideoExport final : public QObject {
@@ -59,6 +62,8 @@ public:
     // Asks for the choices and renders; false when cancelled or failed.
     bool run();
     // Renders with these choices behind the progress dialog; the outcome is told to the user.
+    // Cancel, closing the window or quitting stop the render (within a frame or a write) and
+    // leave no file.
     VideoRenderResult render(const VideoRenderSettings& settings);
 
 private:

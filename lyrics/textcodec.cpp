@@ -2,6 +2,7 @@
 
 #include "lyrics/lineends.h"
 #include "lyrics/plausibility.h"
+#include "lyrics/writetarget.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -245,17 +246,20 @@ QString WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     // The file written over keeps its mode and, where this process may, its owner. QSaveFile
     // copies the permissions Qt reports, which count what this user may do: as root a 0444 file
     // would come back 0644.
-    struct stat old {};
-    const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0;
-    QSaveFile f(path);
+    // The one rule of every file written: a link is written through, a device, a FIFO or a
+    // folder is refused.
+    const WriteTarget target = CheckWriteTarget(path);
+    if (!target.ok())
+        return target.refusal;
+    QSaveFile f(target.path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return f.errorString();
-    if (replacing) {
-        if (::fchown(f.handle(), old.st_uid, old.st_gid) != 0 &&
-            ::fchown(f.handle(), uid_t(-1), old.st_gid) != 0) {
+    if (target.exists) {
+        if (::fchown(f.handle(), target.owner, target.group) != 0 &&
+            ::fchown(f.handle(), uid_t(-1), target.group) != 0) {
             // Not this process's to give away: the file is its own, as any file it creates.
         }
-        if (::fchmod(f.handle(), old.st_mode & 07777) != 0) {
+        if (::fchmod(f.handle(), target.mode) != 0) {
             const QString reason = qt_error_string(errno);
             f.cancelWriting();
             return reason;

@@ -2,6 +2,7 @@
 
 #include "engine/mediaengine.h"
 #include "lyrics/mediatypes.h"
+#include "lyrics/writetarget.h"
 #include "player/playbacksession.h"
 
 #include <QFileInfo>
@@ -39,7 +40,12 @@ MediaPlayer::~MediaPlayer() {
 }
 
 bool MediaPlayer::OpenFile(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    openError_.clear();
+    // A missing file keeps the caller's general message; a folder or a pipe is named as such.
+    if (!QFileInfo(path).exists())
+        return false;
+    openError_ = NotAFileReason(path);
+    if (!openError_.isEmpty())
         return false;
     const QString extension = extensionOf(path);
     const bool video = kVideoExtensions.contains(extension);
@@ -52,6 +58,7 @@ bool MediaPlayer::OpenFile(const QString& path) {
     MediaEngine* engine = LoadMediaEngine(&error);
     if (!engine) {
         qWarning("media engine: %s", qPrintable(error));
+        openError_ = error;
         return false;
     }
     std::unique_ptr<PlaybackSession> handle = engine->openPlayback(

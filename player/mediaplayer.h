@@ -68,6 +68,9 @@ public:
     // current file as it was, playing or not. Waits (at most a few seconds)
     // until mpv has loaded the file, so DurationTime() is valid as soon as this returns true.
     bool OpenFile(const QString& path);
+    // Why the last OpenFile failed when it knows better than "no such file or no known format":
+    // a folder or a pipe, or the media module missing. "" otherwise.
+    QString openError() const { return openError_; }
 
     // mpv scales the video to fill the Owner window, so the window layer sizes that window and
     // there is no separate video rectangle to move.
@@ -147,6 +150,7 @@ private:
     PlayState run_ = PlayState::Stopped;
     double lastPosition_ = 0.0; // what the last ChangePosition said
     double duration_ = 0.0;
+    QString openError_;
     int balance_ = 0;
 
     // The position of a stopped or paused player, and where Play starts from. Kept rather than

@@ -117,6 +117,9 @@ ProposerLoad LoadMecabProposer(const QStringList& folders) {
     for (const QString& folder : folders) {
         if (!holdsDictionary(folder))
             continue;
+        // Found: from here a failure is the dictionary's, unless a later folder serves.
+        if (out.error == kReadingDictionaryMissing)
+            out.error = kReadingDictionaryUnusable.arg(folder);
         // No resource file: the system's mecabrc may name another dictionary or none at all.
         const QByteArray dir = QFile::encodeName(folder);
         const char* argv[] = {"mecab", "-r", "/dev/null", "-d", dir.constData()};

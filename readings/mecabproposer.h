@@ -13,7 +13,8 @@ namespace utamark {
 QStringList ReadingDictionaryFolders();
 
 // Loads the dictionary from the first of `folders` that holds one (tens of milliseconds: not
-// before the first window shows). Without one, `error` is kReadingDictionaryMissing.
+// before the first window shows). Without one, `error` is kReadingDictionaryMissing; with one
+// that MeCab cannot use, kReadingDictionaryUnusable naming its folder.
 ProposerLoad LoadMecabProposer(const QStringList& folders = ReadingDictionaryFolders());
 
 } // namespace utamark

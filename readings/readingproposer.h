@@ -29,9 +29,12 @@ public:
 };
 
 inline const QString kReadingDictionaryMissing = QStringLiteral("読みの辞書が見つかりません…");
+// A dictionary is there but MeCab cannot use it (damaged, or not a UTF-8 one); %1: its folder.
+inline const QString kReadingDictionaryUnusable =
+    QStringLiteral("読みの辞書を読み込めません。壊れているか、UTF-8の辞書ではありません。\n%1");
 
 // A proposer, or why there is none (for the user: kReadingDictionaryMissing when the dictionary
-// is not installed).
+// is not installed, kReadingDictionaryUnusable when it is but cannot be read).
 struct ProposerLoad {
     std::unique_ptr<ReadingProposer> proposer;
     QString error;

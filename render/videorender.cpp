@@ -13,7 +13,7 @@ public:
     explicit UnavailableJob(QString reason) : reason_(std::move(reason)) {}
     VideoRenderResult run(const std::function<void(double)>&) override {
         VideoRenderResult r;
-        r.error = VideoRenderError::EncodingFailed;
+        r.error = VideoRenderError::ModuleMissing;
         r.detail = reason_;
         return r;
     }

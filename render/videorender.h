@@ -44,6 +44,7 @@ enum class VideoRenderError {
     CannotWrite,    // detail: the reason
     EncodingFailed, // detail: the reason
     LineTooLong,    // detail: the document's line number
+    ModuleMissing,  // detail: the module's file and where it was looked for (for the user)
 };
 
 // What the user is told of a line too long for the frame (`number` counted from 1).

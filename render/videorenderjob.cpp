@@ -1,6 +1,7 @@
 #include "render/mediainput.h"
 #include "render/yuvcanvas.h"
 #include "render/videorenderffmpeg.h"
+#include "lyrics/writetarget.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -281,6 +282,11 @@ bool FfmpegRenderJob::encode(AVCodecContext* codec, AVStream* stream, const AVFr
         return false;
     }
     for (;;) {
+        // Flushing gives back many frames' packets at once.
+        if (!frame && cancelled_) {
+            error = QStringLiteral("cancelled");
+            return false;
+        }
         r = avcodec_receive_packet(codec, packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
@@ -302,19 +308,24 @@ bool FfmpegRenderJob::encode(AVCodecContext* codec, AVStream* stream, const AVFr
 }
 
 VideoRenderResult FfmpegRenderJob::run(const std::function<void(double)>& progress) {
-    const QFileInfo target(s_.outputPath);
-    // Beside the target, so that the rename at the end stays on one file system; hidden, as a
-    // file being written is nothing to open yet.
-    const QString temp = target.dir().filePath(QStringLiteral(".") + target.fileName() +
-                                               QStringLiteral(".part"));
-    VideoRenderResult r = render(progress, temp);
+    // The rule of every file the program writes; the song and the image are inputs.
+    const WriteTarget target = CheckWriteTarget(s_.outputPath, {s_.mediaPath, s_.imagePath});
+    if (!target.ok())
+        return fail(VideoRenderError::CannotWrite, target.refusal);
+    // In the target's folder, so that putting it in place stays on one file system; its own,
+    // so that two renders to one target do not write into each other.
+    PendingFile file(target);
+    if (file.writePath().isEmpty())
+        return fail(VideoRenderError::CannotWrite, file.error());
+    VideoRenderResult r = render(progress, file.writePath());
     out_.reset();
-    if (r.ok() && std::rename(QFile::encodeName(temp).constData(),
-                              QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        r = fail(VideoRenderError::CannotWrite, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!r.ok())
-        QFile::remove(temp);
-    return r;
+    // A step the cancel interrupted (a write, the encoder's flush) fails for that reason.
+    if (!r.ok() && cancelled_)
+        r = fail(VideoRenderError::Cancelled, QString());
+    if (r.ok())
+        if (const QString error = file.commit(); !error.isEmpty())
+            r = fail(VideoRenderError::CannotWrite, error);
+    return r; // an uncommitted file goes with `file`
 }
 
 VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& progress,
@@ -380,6 +391,11 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         rc < 0)
         return fail(VideoRenderError::EncodingFailed, AvError(rc));
     out_.reset(raw);
+    // A cancel also ends a write that blocks (a slow or stalled disk).
+    out_->interrupt_callback.callback = [](void* job) -> int {
+        return static_cast<FfmpegRenderJob*>(job)->cancelled_ ? 1 : 0;
+    };
+    out_->interrupt_callback.opaque = this;
     if (!openVideoEncoder(error))
         return fail(video_ ? VideoRenderError::EncodingFailed : VideoRenderError::EncoderMissing,
                     error);
@@ -391,7 +407,9 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
         if (!input.open(s_.mediaPath, audio_->sample_rate, audio_->ch_layout.nb_channels, error))
             return fail(VideoRenderError::MediaUnreadable, error);
     }
-    if (const int rc = avio_open(&out_->pb, tempName.constData(), AVIO_FLAG_WRITE); rc < 0)
+    if (const int rc = avio_open2(&out_->pb, tempName.constData(), AVIO_FLAG_WRITE,
+                                  &out_->interrupt_callback, nullptr);
+        rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
     if (const int rc = avformat_write_header(out_.get(), nullptr); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
@@ -494,12 +512,15 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     }
     // What the video encoder still holds, and the rest of the song's sound.
     if (!encode(video_.get(), videoStream_, nullptr, videoPacket.get(), error))
-        return fail(VideoRenderError::EncodingFailed, error);
+        return fail(cancelled_ ? VideoRenderError::Cancelled : VideoRenderError::EncodingFailed,
+                    error);
     if (sound) {
         VideoRenderError failure = VideoRenderError::None;
         if (!sound->finish(failure, error))
             return fail(failure, error);
     }
+    if (cancelled_)
+        return fail(VideoRenderError::Cancelled, QString());
     if (const int rc = av_write_trailer(out_.get()); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
     if (const int rc = avio_closep(&out_->pb); rc < 0)

@@ -39,7 +39,7 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
         qWarning("media engine: %s", qPrintable(error));
         DecodeResult r;
         r.status = DecodeResult::Status::Failed;
-        r.error = kCannotDecodeText;
+        r.error = error; // names the missing module and where it was looked for
         return r;
     }
     return engine->decodeWaveform(path, control);

@@ -1,5 +1,6 @@
 #include "waveform/waveformcache.h"
 
+#include "lyrics/writetarget.h"
 #include "waveform/spectrogram.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -97,15 +97,11 @@ std::optional<Waveform> ReadCachedWaveform(const QString& mediaPath) {
 
 bool WriteCachedWaveform(const QString& mediaPath, const Waveform& w) {
     const QString path = WaveformCachePath(mediaPath);
-    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (path.isEmpty() || w.spectrogram.size() != w.min.size() * SpectrogramAxis::kRows)
         return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&f);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    if (w.spectrogram.size() != w.min.size() * SpectrogramAxis::kRows)
-        return false;
     out << kMagic << kVersion << qint64(w.durationMs) << w.endedEarly << qint64(w.declaredMs)
         << quint32(w.min.size());
     for (std::size_t i = 0; i < w.min.size(); ++i)
@@ -115,7 +111,8 @@ bool WriteCachedWaveform(const QString& mediaPath, const Waveform& w) {
     out << quint32(w.onsetsMs.size());
     for (const auto ms : w.onsetsMs)
         out << qint32(ms);
-    return out.status() == QDataStream::Ok && f.commit();
+    // Which songs the user works on is the user's alone, as the recovery copies are.
+    return out.status() == QDataStream::Ok && WritePrivateFile(path, bytes).isEmpty();
 }
 
 } // namespace utamark

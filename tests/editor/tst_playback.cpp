@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace utamark;
 
@@ -231,6 +232,29 @@ private slots:
         QCOMPARE(e.prompts.boxes[0].text,
                  unknown + QStringLiteral("\nファイルが存在しないか、対応していないファイル形式です。"));
         QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+    }
+
+    // A folder or a FIFO named like a song is said to be what it is, not missing.
+    void aFolderOrAPipeAsMediaIsNamedAsSuch_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder" << QStringLiteral("フォルダーです。ファイルを指定してください。");
+        QTest::newRow("fifo") << "fifo"
+                              << QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）。");
+    }
+    void aFolderOrAPipeAsMediaIsNamedAsSuch() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Editor e;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("song.wav"));
+        if (kind == u"folder")
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("song.wav")));
+        else
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0666) == 0);
+        QVERIFY(!e.open(path));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text, path + u'\n' + reason);
     }
 
     void failedOpenLeavesPlayerPanelAndVideoAsTheyWere() {

@@ -30,6 +30,12 @@ private slots:
             expected << dir.filePath(QStringLiteral("%1.kra").arg(i));
         QCOMPARE(r.paths(), expected);
         QCOMPARE(readAll(r.storePath()), (expected.join('\n') + '\n').toUtf8());
+        // The names of the user's songs are the user's alone: 0600 in a 0700 folder.
+        const auto all = QFileDevice::Permissions::fromInt(0x7077);
+        QCOMPARE(QFile::permissions(r.storePath()) & all,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(dir.filePath("state")) & all,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // Another run reads the same list.
         QCOMPARE(RecentFiles(r.storePath()).paths(), expected);
     }

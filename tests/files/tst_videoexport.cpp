@@ -132,6 +132,50 @@ private slots:
         QCOMPARE(e.prompts.boxes[0].text, u"書き出し先のファイル名を指定してください。"_s);
     }
 
+    // The place is looked at before the render: the reason in Japanese, the dialog still open.
+    void anUnwritableTargetKeepsTheDialogOpen() {
+        test::EditorFixture e;
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"song.wav"_s, 1.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        const QString folder = e.path(u"no-such-folder"_s);
+        const QString target = folder + u"/karaoke.mp4"_s;
+        bool stayed = false;
+        WhenShown<QDialog>([&](QDialog* d) {
+            d->findChild<QLineEdit*>(u"txtVideoTarget"_s)->setText(target);
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            stayed = d->isVisible();
+            d->reject();
+        });
+        e.context->commands.run(u"mnuRenderVideo"_s);
+        QVERIFY(stayed);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text,
+                 u"書き出し先に書き込めませんでした。\n%1\nフォルダー %2 がありません。"_s.arg(target, folder));
+    }
+
+    // Closing the window while a render runs stops it, leaves no file and lets the window go.
+    void closingTheWindowStopsTheRender() {
+        test::EditorFixture e;
+        e.load(kLyrics);
+        const QString tone = test::makeTone(QDir(e.dir.path()), u"long.wav"_s, 30.0);
+        QVERIFY(e.playback->openMediaFile(tone));
+        const QStringList before = QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        VideoRenderSettings s;
+        s.mediaPath = tone;
+        s.outputPath = e.path(u"closed.mp4"_s);
+        s.size = QSize(1920, 1080);
+        s.fps = 60;
+        s.background = VideoBackground::Color;
+        WhenShown<QProgressDialog>([&](QProgressDialog* p) {
+            QTimer::singleShot(300, p, [&] { e.window->close(); });
+        });
+        const VideoRenderResult r = e.context->videoExport().render(s);
+        QCOMPARE(r.error, VideoRenderError::Cancelled);
+        QVERIFY(e.prompts.boxes.isEmpty());
+        QCOMPARE(QDir(e.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+        QTRY_VERIFY(!e.window->isVisible());
+    }
+
     void cancelInTheProgressDialogLeavesNoFile() {
         test::EditorFixture e;
         e.load(kLyrics);
@@ -153,6 +197,7 @@ private slots:
         QCOMPARE(e.prompts.boxes[0].text, u"書き出しをキャンセルしました。ファイルは作られていません。"_s);
         QVERIFY(!QFile::exists(out));
         QCOMPARE(QDir(e.dir.path()).entryList({u"*.part"_s}, QDir::Hidden | QDir::Files), QStringList());
+        QCOMPARE(QDir(e.dir.path()).entryList({u"*.mp4"_s}, QDir::Hidden | QDir::Files), QStringList());
     }
 };
 

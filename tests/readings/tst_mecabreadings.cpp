@@ -156,6 +156,21 @@ private slots:
         QVERIFY(!load.proposer);
         QCOMPARE(load.error, QStringLiteral("読みの辞書が見つかりません…"));
     }
+
+    // A dictionary that is there but cannot be read is named as such, not as missing.
+    void aDamagedDictionaryIsNotCalledMissing() {
+        QTemporaryDir damaged;
+        for (const char* name : {"sys.dic", "dicrc", "matrix.bin", "char.bin", "unk.dic"}) {
+            QFile f(damaged.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, '\x5a'));
+        }
+        QTemporaryDir empty;
+        const ProposerLoad load = LoadMecabProposer({empty.path(), damaged.path()});
+        QVERIFY(!load.proposer);
+        QCOMPARE(load.error, QStringLiteral("読みの辞書を読み込めません。壊れているか、UTF-8の辞書ではありません。\n") +
+                                 damaged.path());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMecabReadings)

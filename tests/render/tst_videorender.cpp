@@ -13,9 +13,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace utamark;
 using namespace utamark::test;
@@ -107,6 +111,22 @@ QByteArray Wav(int rate, int samples, quint32 declared) {
                              u32(quint32(rate) * 2) + u16(2) + u16(16)) +
                             ("fact" + u32(4) + u32(declared)) + ("data" + u32(declared * 2) + data);
     return "RIFF" + u32(quint32(body.size())) + body;
+unsigned ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+double Duration(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
+                                        "csv=p=0", path});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput().trimmed().toDouble();
 }
 
 bool Near(const QColor& a, const QColor& b, int tolerance) {
@@ -121,6 +141,8 @@ class TestVideoRender : public QObject {
     QTemporaryDir dir_;
     QString lyrics_, song_, video_;
 
+    QString fifo() const { return dir_.filePath(QStringLiteral("fifo")); }
+
 private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
@@ -130,6 +152,7 @@ private slots:
         song_ = dir_.filePath(QStringLiteral("song.wav"));
         QVERIFY(ffmpeg({"-f", "lavfi", "-i",
                         "aevalsrc=exprs='0.8*(0.1+t/4)*sin(2*PI*440*t)':d=4:s=44100", song_}));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo()).constData(), 0666) == 0);
         video_ = dir_.filePath(QStringLiteral("song.mp4"));
         const CliRun r = runCli({"render", lyrics_, song_, video_});
         QVERIFY2(r.code == 0, qPrintable(r.err));
@@ -282,6 +305,9 @@ private slots:
         QTest::newRow("option") << QStringList{"--speed", "2"} << "song" << "unknown option";
         QTest::newRow("no media") << QStringList{} << "missing" << "no such file";
         QTest::newRow("not media") << QStringList{} << "lyrics" << "cannot read the media";
+        QTest::newRow("folder as media") << QStringList{} << "folder" << "フォルダーです。";
+        QTest::newRow("fifo as media") << QStringList{} << "fifo"
+                                       << "通常のファイルではありません（パイプやデバイスは開けません）。";
     }
     void badInputExitsWithAMessageAndLeavesTheTargetAlone() {
         QFETCH(QStringList, extra);
@@ -289,8 +315,10 @@ private slots:
         QFETCH(QString, message);
         const QString target = dir_.filePath(QStringLiteral("kept.mp4"));
         writeAll(target, "earlier render");
-        const QString path = media == u"song"      ? song_
+        const QString path = media == u"song"     ? song_
                              : media == u"lyrics" ? lyrics_
+                             : media == u"folder" ? dir_.path()
+                             : media == u"fifo"   ? fifo()
                                                   : dir_.filePath(QStringLiteral("none.wav"));
         const CliRun r = runCli(QStringList{"render", lyrics_, path, target} + extra);
         QCOMPARE(r.code, 2);
@@ -371,7 +399,128 @@ private slots:
         const QString target = dir_.filePath(QStringLiteral("no-such-folder/out.mp4"));
         const CliRun r = runCli({"render", lyrics_, song_, target});
         QCOMPARE(r.code, 2);
-        QVERIFY2(r.err.contains(QStringLiteral("cannot write")), qPrintable(r.err));
+        const QString said = target + QStringLiteral(": フォルダー %1 がありません。\n")
+                                         .arg(dir_.filePath(QStringLiteral("no-such-folder")));
+        QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    }
+
+    // Refused before the render starts: a FIFO or a folder, and any name of an input.
+    void aTargetThatMayNotBeReplacedIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("fifo") << fifo()
+                              << "通常のファイルではありません（デバイスやパイプには書き出せません）。";
+        QTest::newRow("folder") << dir_.path() << "フォルダーです。";
+        QTest::newRow("the lyrics") << dir_.path() + QStringLiteral("/./song.kra")
+                                    << QStringLiteral("読み込むファイル（%1）と同じファイルです。").arg(lyrics_);
+        const QString hard = dir_.filePath(QStringLiteral("hard.wav"));
+        QFile::remove(hard);
+        QVERIFY(::link(QFile::encodeName(song_).constData(), QFile::encodeName(hard).constData()) == 0);
+        QTest::newRow("the song by a hard link")
+            << hard << QStringLiteral("読み込むファイル（%1）と同じファイルです。").arg(song_);
+    }
+    void aTargetThatMayNotBeReplacedIsRefused() {
+        QFETCH(QString, target);
+        QFETCH(QString, message);
+        const QByteArray song = readAll(song_), lyrics = readAll(lyrics_);
+        const CliRun r = runCli({"render", lyrics_, song_, target});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.err.contains(target + QStringLiteral(": ") + message), qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("render: ")));
+        QCOMPARE(readAll(song_), song);
+        QCOMPARE(readAll(lyrics_), lyrics);
+        QVERIFY(QFileInfo(fifo()).exists() && !QFileInfo(fifo()).isFile());
+    }
+
+    // The file a link points at is replaced with its mode kept; the link stays a link.
+    void aLinkIsWrittenThroughAndTheModeKept() {
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("private.mp4"));
+        const QString link = out.filePath(QStringLiteral("link.mp4"));
+        writeAll(file, "earlier render");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0600) == 0);
+        // Another user's file keeps its owner where this process may give it (as root).
+        const bool root = ::geteuid() == 0;
+        if (root)
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 12345, 12346) == 0);
+        QVERIFY(QFile::link(file, link));
+        const CliRun r = runCli({"render", lyrics_, song_, link, "--background", "navy"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(ModeOf(file), 0600u);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+        if (root)
+            QVERIFY(st.st_uid == 12345 && st.st_gid == 12346);
+        QVERIFY(std::abs(Duration(file) - 4.0) < 0.1);
+        QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("link.mp4"), QStringLiteral("private.mp4")}));
+    }
+
+    // Each render writes a file of its own: two to one target both finish with a file that
+    // plays, the last one's.
+    void twoRendersToOneTargetDoNotMix() {
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("both.mp4"));
+        QProcess a, b;
+        a.start(QStringLiteral(UTAMARK_CLI), {"render", lyrics_, song_, target, "--background", "red"});
+        b.start(QStringLiteral(UTAMARK_CLI), {"render", lyrics_, song_, target, "--background", "blue"});
+        QVERIFY(a.waitForFinished(120000) && b.waitForFinished(120000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        QVERIFY(std::abs(Duration(target) - 4.0) < 0.1);
+        const QColor corner = FrameAt(target, 3.5, QSize(1280, 720)).pixelColor(20, 20);
+        QVERIFY2(Near(corner, Qt::red, 40) || Near(corner, Qt::blue, 40), qPrintable(corner.name()));
+        QCOMPARE(Entries(out.path()), QStringList{QStringLiteral("both.mp4")});
+    }
+
+    // Killed midway, a render leaves nothing in the folder and the target as it was.
+    void aKilledRenderLeavesNothingBehind() {
+        QTemporaryDir out;
+        const QString song = makeTone(QDir(out.path()), QStringLiteral("long.wav"), 60.0);
+        const QString target = out.filePath(QStringLiteral("killed.mp4"));
+        writeAll(target, "earlier render");
+        QProcess p;
+        p.start(QStringLiteral(UTAMARK_CLI),
+                {"render", lyrics_, song, target, "--size", "1920x1080", "--fps", "60"});
+        QVERIFY(p.waitForStarted());
+        const pid_t pid = pid_t(p.processId());
+        QVERIFY(pid > 0);
+        QByteArray said;
+        while (!said.contains("render: 10%") && p.state() == QProcess::Running) {
+            p.waitForReadyRead(10000);
+            said += p.readAllStandardError();
+        }
+        QVERIFY2(said.contains("render: 10%") && p.state() == QProcess::Running, said.constData());
+        ::kill(pid, SIGKILL);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(readAll(target), QByteArray("earlier render"));
+        QCOMPARE(Entries(out.path()), (QStringList{QStringLiteral("killed.mp4"), QStringLiteral("long.wav")}));
+    }
+
+    // Without its modules the program names the missing one and where it was looked for
+    // (the render its video module, the waveform its media module).
+    void aMissingModuleIsNamed_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("module");
+        QTest::newRow("video") << QStringList{"render", lyrics_, song_, dir_.filePath("out.mp4")}
+                               << "libutamark-video.so";
+        QTest::newRow("media") << QStringList{"peaks", song_} << "libutamark-media.so";
+    }
+    void aMissingModuleIsNamed() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, module);
+        QTemporaryDir elsewhere;
+        const QString cli = elsewhere.filePath(QStringLiteral("utamark-cli"));
+        QVERIFY(QFile::copy(QStringLiteral(UTAMARK_CLI), cli));
+        QProcess p;
+        p.start(cli, args);
+        QVERIFY(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 2);
+        const QRegularExpression said(QStringLiteral("部品 %1 が見つかりません（探した場所: /[^）]*/%1）。\n")
+                                          .arg(QRegularExpression::escape(module)));
+        QVERIFY2(said.match(err).hasMatch(), qPrintable(err));
+        QVERIFY(!QFile::exists(dir_.filePath("out.mp4")));
     }
 };
 

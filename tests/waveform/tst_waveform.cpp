@@ -68,6 +68,9 @@ QByteArray wavBytes(quint32 rate, quint16 channels, quint32 dataBytes) {
     return b;
 }
 
+// Owner, group and others: the user's own bits (ReadUser…) depend on who runs the test.
+const QFileDevice::Permissions kAllBits = QFileDevice::Permissions::fromInt(0x7077);
+
 } // namespace
 
 class TestWaveform : public QObject {
@@ -353,6 +356,11 @@ private slots:
         QCOMPARE(back->max, w.max);
         QCOMPARE(back->onsetsMs, w.onsetsMs);
         QCOMPARE(back->durationMs, w.durationMs);
+        // Which songs the user opened is the user's alone.
+        const QFileInfo cache(WaveformCachePath(path));
+        QCOMPARE(cache.permissions() & kAllBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(QFile::permissions(cache.absolutePath()) & kAllBits,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
         QFile f(path);
         QVERIFY(f.open(QIODevice::Append));
