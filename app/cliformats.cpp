@@ -47,6 +47,10 @@ int importFile(const QString& in, const QString& out) {
     if (file.status != FileStatus::Ok)
         return cannotRead(in, file.status, file.error);
     const LyricsImport imported = ImportLyrics(file.decoded.text);
+    if (!imported.error.isEmpty()) {
+        print(stderr, in + QStringLiteral(": ") + imported.error + u'\n');
+        return 2;
+    }
     const FixedCellMetrics metrics;
     LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, imported.text);
