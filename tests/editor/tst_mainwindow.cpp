@@ -104,7 +104,8 @@ private slots:
         QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("設定"));
         QVERIFY(e.prompts.boxes[0].text.contains(QStringLiteral("「[]:0123456789」")));
         e.load(QStringLiteral("[00:01:00]あ[00:02:00]"));
-        QVERIFY(e.files->saveTo(dir.filePath("song.kra")));
+        e.doc.state.LyricsPath = dir.filePath("song.kra");
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
         QCOMPARE(readAll(dir.filePath("song.kra")), QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n"));
     }
 

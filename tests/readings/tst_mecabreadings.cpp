@@ -155,7 +155,7 @@ private slots:
     // a piece cut after punctuation gives what the sentence alone gives.
     void aVeryLongLineStillGetsItsReadings() {
         auto proposer = realProposer();
-        const QString line = QStringLiteral("東京の") + QString(370000, u'島') + u"へ帰る";
+        const QString line = QStringLiteral("東京の") + QString(370000, u'島') + QStringLiteral("へ帰る");
         const std::vector<ReadingProposal> got = proposer->propose(line);
         QVERIFY(got.size() >= 370000);
         QCOMPARE(line.mid(got.front().start, got.front().length) + got.front().reading,
