@@ -18,8 +18,14 @@ void print(FILE* to, const QString& s) {
 Settings loadSettings() {
     Settings s = DefaultSettings();
     const QString path = SettingsFilePath();
+    QStringList problems;
     if (QFileInfo::exists(path))
-        ReadSettingsFile(path, s);
+        ReadSettingsFile(path, s, &problems);
+    // Said once, however many times a command reads the settings.
+    static bool told = false;
+    for (const QString& p : told ? QStringList() : problems)
+        print(stderr, path + QStringLiteral(": ") + p + u'\n');
+    told = told || !problems.isEmpty();
     return s;
 }
 

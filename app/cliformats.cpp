@@ -52,6 +52,10 @@ int importFile(const QString& in, const QString& out) {
     if (const int refused = refuseTarget(out, {in}))
         return refused;
     const LyricsImport imported = ImportLyrics(file.decoded.text);
+    if (!imported.error.isEmpty()) {
+        print(stderr, in + QStringLiteral(": ") + imported.error + u'\n');
+        return 2;
+    }
     const FixedCellMetrics metrics;
     LyricsDocument doc(metrics, CellLayoutFrom(settings));
     LoadLyricsText(doc, imported.text);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include "generatedlyrics.h"
@@ -75,6 +76,32 @@ void BM_ClickOnACell(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ClickOnACell)->Unit(benchmark::kMicrosecond);
+
+// → and ← on a row of 4,000 readings (4,000 × 島 read しま): the cursor, the mora mark and the
+// repaint of the reading band. The row's readings are laid out when they change, not per paint.
+void BM_KeyOnARowOfReadings(benchmark::State& state) {
+    static test::EditorFixture f;
+    static const bool loaded = [] {
+        f.load(QString(4000, u'島') + QStringLiteral("\n\n@Ruby1=島,しま\n"));
+        f.views->goToCellAndPlace(2000);
+        f.window->canvas()->setFocus();
+        QApplication::processEvents();
+        return f.doc.rubies.size() == 4000;
+    }();
+    if (!loaded) {
+        state.SkipWithError("the readings were not read");
+        return;
+    }
+    QWindow* window = f.window->windowHandle();
+    bool right = true;
+    for (auto _ : state) {
+        QTest::keyClick(window, right ? Qt::Key_Right : Qt::Key_Left);
+        QApplication::processEvents(); // includes the repaint
+        right = !right;
+    }
+    state.counters["rubies"] = double(f.doc.rubies.size());
+}
+BENCHMARK(BM_KeyOnARowOfReadings)->Unit(benchmark::kMillisecond);
 
 // "歌詞を上書き保存" of the whole document from the cells: text, code page 932, a temporary file
 // renamed over the old one.

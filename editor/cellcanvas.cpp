@@ -54,6 +54,7 @@ void CellCanvas::setBackColor(const QColor& color) {
 }
 
 void CellCanvas::documentChanged() {
+    laid_.clear();
     const int last = doc_.state.LastCell;
     const int pitch = std::max(1, doc_.RowPitch());
     rowFirst_.clear();
@@ -104,6 +105,9 @@ QRect CellCanvas::readingBand(const Ruby& ruby, const QFontMetrics& fm) const {
 }
 
 std::pair<std::size_t, std::size_t> CellCanvas::rubyRowAt(std::size_t index) const {
+    checkBands();
+    if (laid_[index].laid)
+        return {laid_[index].rowFirst, laid_[index].rowLast};
     const std::vector<Ruby>& rubies = doc_.rubies;
     const int top = cellRect(rubies[index].firstCell).top();
     const auto sameRow = [&](std::size_t k) { return cellRect(rubies[k].firstCell).top() == top; };
@@ -115,6 +119,40 @@ std::pair<std::size_t, std::size_t> CellCanvas::rubyRowAt(std::size_t index) con
     return {first, last};
 }
 
+void CellCanvas::checkBands() const {
+    // Asked for every ruby of a painted row: no font is made here, the cell font is compared.
+    if (laid_.size() == doc_.rubies.size() && laidSize_ == size() &&
+        laidRoom_ == doc_.RubyRoom() && laidFont_ == metrics_.font())
+        return;
+    laid_.assign(doc_.rubies.size(), LaidReading());
+    laidSize_ = size();
+    laidRoom_ = doc_.RubyRoom();
+    laidFont_ = metrics_.font();
+}
+
+void CellCanvas::layOutRow(std::size_t index) const {
+    // The readings of the row move apart where wide ones would run into each other, and in at
+    // either end of the row (うけたまわ over 承 at a line start).
+    const std::vector<Ruby>& rubies = doc_.rubies;
+    const auto [first, last] = rubyRowAt(index);
+    const QFontMetrics fm(rubyFont());
+    std::vector<std::pair<double, double>> spans;
+    spans.reserve(last - first + 1);
+    for (std::size_t k = first; k <= last; ++k) {
+        LaidReading& r = laid_[k];
+        r.band = readingBand(rubies[k], fm);
+        r.rowFirst = first;
+        r.rowLast = last;
+        r.laid = true;
+        spans.emplace_back(r.band.left(), r.band.left() + r.band.width());
+    }
+    const std::vector<double> lefts = SeparateSpans(spans, 0, readingsRightEdge(rubies[last]));
+    for (std::size_t k = first; k <= last; ++k)
+        if (!laid_[k].band.isNull())
+            laid_[k].band.moveLeft(int(lefts[k - first]));
+    ++rowLayouts_;
+}
+
 double CellCanvas::readingsRightEdge(const Ruby& lastOnRow) const {
     return cellRect(lastOnRow.lastCell).right() < width() ? double(width()) : 1e9;
 }
@@ -122,27 +160,16 @@ double CellCanvas::readingsRightEdge(const Ruby& lastOnRow) const {
 QRect CellCanvas::rubyRect(const Ruby& ruby) const {
     if (doc_.RubyRoom() <= 0)
         return QRect();
-    const QFontMetrics fm(rubyFont());
-    QRect band = readingBand(ruby, fm);
-    if (band.isNull())
-        return band;
-    // The readings of the row move apart where wide ones would run into each other, and in at
-    // either end of the row (うけたまわ over 承 at a line start).
-    const std::vector<Ruby>& rubies = doc_.rubies;
-    const std::size_t index = std::size_t(&ruby - rubies.data());
-    Q_ASSERT(index < rubies.size());
-    const auto [first, last] = rubyRowAt(index);
-    std::vector<std::pair<double, double>> spans;
-    for (std::size_t k = first; k <= last; ++k) {
-        const QRect b = k == index ? band : readingBand(rubies[k], fm);
-        spans.emplace_back(b.left(), b.left() + b.width());
-    }
-    const std::vector<double> lefts = SeparateSpans(spans, 0, readingsRightEdge(rubies[last]));
-    band.moveLeft(int(lefts[index - first]));
-    return band;
+    const std::size_t index = std::size_t(&ruby - doc_.rubies.data());
+    Q_ASSERT(index < doc_.rubies.size());
+    checkBands();
+    if (!laid_[index].laid)
+        layOutRow(index);
+    return laid_[index].band;
 }
 
 void CellCanvas::rubiesChanged(int first, int last) {
+    laid_.clear();
     first = std::max(first, 1);
     last = std::min(last, doc_.state.LastCell);
     if (first > last)

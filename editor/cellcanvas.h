@@ -5,6 +5,7 @@
 
 #include "lyrics/document.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QWidget>
 #include <utility>
@@ -87,6 +88,10 @@ public:
     double readingsRightEdge(const Ruby& lastOnRow) const;
     // The rubies over cells first..last changed: repaints their bands and cells.
     void rubiesChanged(int first, int last);
+    // How many rows' readings have been laid out so far. A row is laid out once per change of
+    // the document, its readings or the canvas, not once per paint: a paint of a row of
+    // thousands of readings must not cost thousands of layouts of the row.
+    int readingRowLayouts() const { return rowLayouts_; }
 
 signals:
     // A mouse button was pressed on a cell and released.
@@ -111,6 +116,10 @@ private:
     void paintRuby(QPainter& p, const Ruby& ruby, const QFont& font);
     // A reading's band where it would stand alone: centred over its base.
     QRect readingBand(const Ruby& ruby, const QFontMetrics& fm) const;
+    // The laid-out bands, emptied when what they were laid out from may have changed.
+    void checkBands() const;
+    // Lays out the readings of the row of doc.rubies[index], all of them at once.
+    void layOutRow(std::size_t index) const;
 
     const LyricsDocument& doc_;
     const FontCellMetrics& metrics_;
@@ -118,6 +127,19 @@ private:
     QRect markedRuby_; // where the current mora's mark was drawn
     const CellLook* look_ = nullptr;
     std::vector<int> rowFirst_; // first cell of each row, and LastCell + 1 at the end
+    // Each ruby's band and row ([first, last] in doc.rubies), once its row was laid out.
+    struct LaidReading {
+        QRect band;
+        std::size_t rowFirst = 0;
+        std::size_t rowLast = 0;
+        bool laid = false;
+    };
+    mutable std::vector<LaidReading> laid_;
+    // What the bands were laid out with, besides the document: a change of any starts again.
+    mutable QSize laidSize_;
+    mutable int laidRoom_ = -1;
+    mutable QFont laidFont_; // the cell font; the readings' font follows from it
+    mutable int rowLayouts_ = 0;
     int pressedCell_ = 0;
     bool wheelBusy_ = false;
     int wheelRemainder_ = 0;

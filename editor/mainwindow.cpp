@@ -378,8 +378,12 @@ void MainWindow::InitMP3Data() {
     // Fields the file does not give keep their defaults: a missing or read-only settings file
     // must not leave the views with zero-sized fonts or black on black.
     settings_ = DefaultSettings();
-    LoadOrCreateSettings(settingsPath_, settings_);
+    QStringList problems;
+    LoadOrCreateSettings(settingsPath_, settings_, &problems);
     applySettings();
+    if (!problems.isEmpty())
+        prompts_.message(PromptIcon::Warning, QStringLiteral("設定"), problems.join(u'\n'),
+                         PromptButtons::Ok);
     WindowSizer sizer(*this);
     ApplyStartupSize(sizer, settings_.StartupSize);
 }

@@ -211,6 +211,11 @@ bool FileCommands::openLyricsFile(const QString& path, std::optional<TextEncodin
     // LRC becomes a document of its own without a file: saving it over the .lrc would replace
     // the LRC with tagged text, so the first save asks for a .kra name.
     const LyricsImport imported = ImportLyrics(file.decoded.text);
+    if (!imported.error.isEmpty()) {
+        parts_.prompts.message(PromptIcon::Critical, kLrcImportTitle, imported.error,
+                               PromptButtons::Ok);
+        return false;
+    }
     LoadLyricsText(doc, imported.text);
     doc.encoding = file.decoded.encoding;
     doc.state.LyricsPath = imported.fromLrc ? QString() : path;

@@ -1,5 +1,5 @@
 // Bytes as a lyrics file: read, save the way the editor saves, read again; the cells must be
-// the same (captions and tags).
+// the same (captions, tags and line ends).
 
 #include "fuzzcommon.h"
 #include "lyrics/reader.h"
@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 1; i <= doc.state.LastCell; ++i) {
         FUZZ_CHECK(again.obj[i].Caption == doc.obj[i].Caption);
         FUZZ_CHECK(again.obj[i].ToolTipText == doc.obj[i].ToolTipText);
+        FUZZ_CHECK(again.obj[i].LineEnd == doc.obj[i].LineEnd);
     }
     return 0;
 }

@@ -1,9 +1,10 @@
-// The settings reader on any file: numbers stay within the dialog's ranges, and a record that
-// was read and written reads back the same.
+// The settings reader on any file: numbers stay within the dialog's ranges, no symbol to widen
+// is a tag character, and a record that was read and written reads back the same.
 
 #include "fuzzcommon.h"
 #include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
+#include "settings/settingschecks.h"
 #include "settings/settingsfile.h"
 
 using namespace utamark;
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(s.AutoLoad >= 0 && s.AutoLoad <= 2);
     FUZZ_CHECK(s.RewindSeconds >= 1 && s.RewindSeconds <= 15);
     FUZZ_CHECK(s.ForwardSeconds >= 1 && s.ForwardSeconds <= 15);
+    FUZZ_CHECK(RefusedWideSymbols(s.WideSymbols).isEmpty());
 
     // Every record reads back as written: strings lose only their surrounding spaces, and the
     // symbols of line 25 their line ends. Writing it again gives the same bytes.

@@ -117,15 +117,17 @@ int CaretToCell(const LyricsDocument& doc, QStringView text, TextSelection selec
     if (selected.isEmpty())
         return line <= int(first.size()) ? first[line - 1] : 0;
 
-    QString key;
-    if (isLineBreak(selected[0]))
-        key = kLineEndCaption;
-    else
-        key = firstCaption(selected.left(selected[0].isHighSurrogate() ? 2 : 1), widen);
-    if (key.isEmpty())
+    // A line break is the line's line-end cell; a character is a cell holding it, never a
+    // line-end cell (a typed "↓" is not one).
+    const bool lineBreak = isLineBreak(selected[0]);
+    const QString key =
+        lineBreak ? QString()
+                  : firstCaption(selected.left(selected[0].isHighSurrogate() ? 2 : 1), widen);
+    if (!lineBreak && key.isEmpty())
         return 0;
     for (int i = u; i >= 1; --i)
-        if (doc.obj[i].Caption.contains(key))
+        if (lineBreak ? doc.isLineEndCaption(i)
+                      : !doc.isLineEndCaption(i) && doc.obj[i].Caption.contains(key))
             return i;
     return 0;
 }

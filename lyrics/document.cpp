@@ -75,9 +75,11 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
         const std::int32_t back = recolour(cell.BackColor);
         const QString caption = std::move(cell.Caption);
         const QString tag = std::move(cell.ToolTipText);
+        const bool lineEnd = cell.LineEnd;
         cell = obj[0];
         cell.Caption = caption;
         cell.ToolTipText = tag;
+        cell.LineEnd = lineEnd;
         cell.BackColor = back;
         place(cell, x, row, layout_.LineSpacing);
     }
@@ -119,12 +121,13 @@ void LyricsDocument::ClearCells() {
 }
 
 void LyricsDocument::AddCell(const QString& text, int& x, int row, int index, int lineSpacing,
-                             const QString& tag) {
+                             const QString& tag, bool lineEnd) {
     // Cells are numbered without gaps; the caller counts them.
     Q_ASSERT(index == static_cast<int>(obj.size()));
     Cell cell = obj[0];
     cell.Caption = text;
     cell.ToolTipText = tag;
+    cell.LineEnd = lineEnd;
     cell.BackColor = tag.isEmpty() ? layout_.NoTagColor : layout_.TagColor;
     place(cell, x, row, lineSpacing);
     obj.push_back(std::move(cell));

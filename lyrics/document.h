@@ -11,7 +11,8 @@
 
 namespace utamark {
 
-// Caption of a line-end cell.
+// Caption of a line-end cell. It only shows the line end: a "↓" typed in the lyrics is a cell
+// like any other, told apart by Cell::LineEnd.
 inline const QString kLineEndCaption = QStringLiteral("↓");
 
 enum class TextEncoding { Cp932, Utf8, Utf8Bom };
@@ -26,6 +27,7 @@ struct Cell {
     int Top = 0;
     int Width = 0;
     int Height = 0;
+    bool LineEnd = false; // the cell ends its line (its caption is kLineEndCaption)
 };
 
 struct EditState {
@@ -130,7 +132,7 @@ public:
     // Appends cell `index` (already counted by the caller, == LastCell + 1 of the list) at x in
     // `row`, and advances x past it: neighbouring cells overlap by 2 pixels.
     void AddCell(const QString& text, int& x, int row, int index, int lineSpacing,
-                 const QString& tag);
+                 const QString& tag, bool lineEnd = false);
     void reserveCells(std::size_t n) { obj.reserve(n + 1); }
 
     // Makes `target` (clamped to 1..LastCell) current and keeps CurrentLine in step. Returns the
@@ -139,7 +141,8 @@ public:
 
     bool IsLineStart(int i) const;
     bool IsLineEnd(int i) const;
-    bool isLineEndCaption(int i) const { return obj[i].Caption == kLineEndCaption; }
+    // Whether cell i is a line-end cell (shown as "↓"), never a "↓" that was typed.
+    bool isLineEndCaption(int i) const { return obj[i].LineEnd; }
 
     // The template cell takes the current character colour.
     void styleTemplate();

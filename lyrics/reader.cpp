@@ -214,7 +214,7 @@ void LoadLyricsText(LyricsDocument& doc, QStringView text) {
             }
         }
         ++count;
-        doc.AddCell(kLineEndCaption, x, row, count, spacing, tag);
+        doc.AddCell(kLineEndCaption, x, row, count, spacing, tag, true);
         ++row;
     });
     doc.state.LastCell = count;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr QStringView kRubyKey = u"@Ruby";
 
-// The captions a text makes when it is read as lyrics; empty when it holds a tag or a line end.
+// The captions a text makes when it is read as lyrics; empty when it holds a tag.
 QStringList captionsOf(QStringView text, const SymbolWidener& widen) {
     QStringList out;
     const QString line = NormalizeLine(text, widen);
@@ -25,10 +25,7 @@ QStringList captionsOf(QStringView text, const SymbolWidener& widen) {
         i = t.end - 1;
         if (!t.widenKana && IsTimeTag(t.text(line)))
             return {};
-        const QString c = t.caption(line);
-        if (c == kLineEndCaption)
-            return {};
-        out.push_back(c);
+        out.push_back(t.caption(line));
     }
     return out;
 }

@@ -306,6 +306,16 @@ TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding 
                             ReadBack readBack) {
     // The encoding may turn to UTF-8 with a byte-order mark when the bytes would not read back.
     const EncodedText enc = EncodeForFile(ToCrLf(text), encoding, readBack);
+    // Past the read limit no command and no editor could open the file again: nothing is
+    // written, and the old file stays as it was.
+    if (readBack == ReadBack::Same && enc.complete() && enc.bytes.size() > kMaxTextFileSize) {
+        TextFileWrite w;
+        w.error = QStringLiteral("保存すると %1 バイトになり、読み込める大きさ（%2 MiB）を"
+                                 "超えるため、保存しませんでした。")
+                      .arg(enc.bytes.size())
+                      .arg(kMaxTextFileSize >> 20);
+        return w;
+    }
     return WriteEncodedFile(path, enc, encoding);
 }
 

@@ -109,7 +109,8 @@ EncodedText EncodeForFile(QStringView text, TextEncoding& encoding,
 // write leaves the old file as it was. Line ends become CR LF. Refuses, writing nothing, when
 // the text holds characters the encoding cannot hold. A file the editor wrote must read back as
 // the text it holds: when the detection would take the bytes for another text (a short code
-// page 932 text can be valid UTF-8), the file is written as UTF-8 with a byte-order mark.
+// page 932 text can be valid UTF-8), the file is written as UTF-8 with a byte-order mark; and
+// bytes past kMaxTextFileSize, which no read would take, are refused with a reason.
 TextFileWrite WriteTextFile(const QString& path, QStringView text, TextEncoding encoding,
                             ReadBack readBack = ReadBack::Same);
 

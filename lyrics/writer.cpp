@@ -22,8 +22,8 @@ QString CellsToText(const LyricsDocument& doc) {
     for (int i = 1; i <= last; ++i) {
         const Cell& cell = doc.obj[i];
         put(cell.ToolTipText);
-        // Every "↓" is written as a line break, also one that stood inside a line.
-        if (cell.Caption == kLineEndCaption) {
+        // A line-end cell is written as a line break; a "↓" in the lyrics stays the character.
+        if (cell.LineEnd) {
             *o++ = u'\r';
             *o++ = u'\n';
             lineStart = true;

@@ -43,12 +43,44 @@ Features parseFeatures(const char* feature) {
     return out;
 }
 
+// MeCab gives up on a long sentence ("too long sentence.": 370,000 × 島 in one line) and then
+// proposes nothing for any of it. A line is analysed in pieces of at most this many UTF-16
+// units, cut after a space or punctuation where there is one in the piece's second half.
+constexpr qsizetype kLongestPiece = 4096;
+
+qsizetype pieceEnd(QStringView line, qsizetype from) {
+    const qsizetype limit = from + kLongestPiece;
+    if (line.size() <= limit)
+        return line.size();
+    for (qsizetype end = limit; end > from + kLongestPiece / 2; --end) {
+        const QChar before = line[end - 1];
+        if (!before.isSurrogate() && !before.isLetterOrNumber() && !before.isMark())
+            return end;
+    }
+    // No such place: a fixed length, never between the halves of a surrogate pair.
+    return line[limit - 1].isHighSurrogate() ? limit - 1 : limit;
+}
+
 class MecabProposer final : public ReadingProposer {
 public:
     MecabProposer(mecab_model_t* model, mecab_t* tagger, mecab_lattice_t* lattice)
         : model_(model), tagger_(tagger), lattice_(lattice) {}
 
     std::vector<ReadingProposal> propose(QStringView line) override {
+        std::vector<ReadingProposal> out;
+        for (qsizetype from = 0; from < line.size();) {
+            const qsizetype to = pieceEnd(line, from);
+            for (ReadingProposal& p : proposePiece(line.sliced(from, to - from))) {
+                p.start += from;
+                out.push_back(std::move(p));
+            }
+            from = to;
+        }
+        return out;
+    }
+
+private:
+    std::vector<ReadingProposal> proposePiece(QStringView line) {
         // MeCab counts in UTF-8 bytes; the line in UTF-16 units. Each byte's UTF-16 index,
         // plus one past the end.
         std::string utf8;
@@ -92,7 +124,6 @@ public:
         return ProposalsFromWords(line, words);
     }
 
-private:
     std::unique_ptr<mecab_model_t, ModelFree> model_;
     std::unique_ptr<mecab_t, TaggerFree> tagger_;
     std::unique_ptr<mecab_lattice_t, LatticeFree> lattice_;

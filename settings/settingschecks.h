@@ -12,7 +12,8 @@ namespace utamark {
 std::optional<int> ParseTextFontSize(const QString& text);
 
 // The characters of `symbols` that the reader needs as they are ("[", "]", ":" and the digits
-// make up time tags), in the order they occur, each once; "" when there are none.
+// make up time tags), in the order they occur, each once; "" when there are none. The dialog
+// refuses them, and the settings file's reader takes the default symbols instead.
 QString RefusedWideSymbols(const QString& symbols);
 
 // A start-up size is one field of the file: a comma in it would split the line.

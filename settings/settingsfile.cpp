@@ -3,6 +3,7 @@
 #include "lyrics/lineends.h"
 #include "lyrics/textcodec.h"
 #include "settings/programfolders.h"
+#include "settings/settingschecks.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -188,7 +189,7 @@ QByteArray SettingsFileBytes(const Settings& s, const QString& line22) {
     return enc.bytes;
 }
 
-void ParseSettingsText(QStringView text, Settings& s) {
+void ParseSettingsText(QStringView text, Settings& s, QStringList* problems) {
     FieldReader r(text);
     readRange(r.field(), s.LineSpacing, 0, 50);
     readRange(r.field(), s.LeftMargin, 0, 50);
@@ -215,15 +216,23 @@ void ParseSettingsText(QStringView text, Settings& s) {
     readRange(r.field(), s.RewindSeconds, 1, 15);
     readRange(r.field(), s.ForwardSeconds, 1, 15);
     readString(r.wholeLine(), s.WideSymbols);
+    if (const QString refused = RefusedWideSymbols(s.WideSymbols); !refused.isEmpty()) {
+        s.WideSymbols = DefaultSettings().WideSymbols;
+        if (problems)
+            *problems << QStringLiteral("設定ファイルの全角にする記号（25行目）に「%1」があるため、"
+                                        "既定の記号を使います。「[」「]」「:」と数字は"
+                                        "タイムタグに使われる文字です。")
+                             .arg(refused);
+    }
 }
 
-SettingsRead ReadSettingsFile(const QString& path, Settings& settings) {
+SettingsRead ReadSettingsFile(const QString& path, Settings& settings, QStringList* problems) {
     const TextFileRead file = ReadTextFile(path);
     if (file.status == FileStatus::NotFound)
         return SettingsRead::Missing;
     if (file.status != FileStatus::Ok)
         return SettingsRead::Failed;
-    ParseSettingsText(file.decoded.text, settings);
+    ParseSettingsText(file.decoded.text, settings, problems);
     return SettingsRead::Read;
 }
 
@@ -243,10 +252,11 @@ bool SaveSettingsFile(const QString& path, const Settings& settings, QString* er
     return writeFile(path, SettingsFileBytes(settings, settings.StartupSize), error);
 }
 
-SettingsRead LoadOrCreateSettings(const QString& path, Settings& settings) {
-    SettingsRead r = ReadSettingsFile(path, settings);
+SettingsRead LoadOrCreateSettings(const QString& path, Settings& settings,
+                                  QStringList* problems) {
+    SettingsRead r = ReadSettingsFile(path, settings, problems);
     if (r == SettingsRead::Missing && CreateIniFile(path))
-        r = ReadSettingsFile(path, settings);
+        r = ReadSettingsFile(path, settings, problems);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace utamark {
 
@@ -26,11 +27,15 @@ QByteArray SettingsFileBytes(const Settings& settings, const QString& line22);
 // or line end, without the quotes and with doubled quotes read as one: that is how a string
 // that holds a comma, a line end or a leading quote is written, so every value reads back. An
 // unquoted comma splits a field and shifts the later values. A value that cannot be read —
-// missing, or a number that does not fit its field — leaves its field as it was.
-void ParseSettingsText(QStringView text, Settings& settings);
+// missing, or a number that does not fit its field — leaves its field as it was. Symbols to
+// widen that hold a tag character ("[", "]", ":", a digit) would turn every tag of the lyrics
+// into text and the next save would write them full-width: the line takes the default symbols
+// instead, and `problems` (when given) gets one line saying so.
+void ParseSettingsText(QStringView text, Settings& settings, QStringList* problems = nullptr);
 
 enum class SettingsRead { Read, Missing, Failed };
-SettingsRead ReadSettingsFile(const QString& path, Settings& settings);
+SettingsRead ReadSettingsFile(const QString& path, Settings& settings,
+                              QStringList* problems = nullptr);
 
 // The writers replace the file atomically; false (with the reason) when it cannot be written.
 bool CreateIniFile(const QString& path, QString* error = nullptr);
@@ -43,6 +48,7 @@ bool SaveSettingsFile(const QString& path, const Settings& settings, QString* er
 // Reads the settings at `path`, creating the file with the defaults first when it is missing.
 // Fields that cannot be read keep the value they have in `settings`; a file that cannot be
 // created or read leaves them all so.
-SettingsRead LoadOrCreateSettings(const QString& path, Settings& settings);
+SettingsRead LoadOrCreateSettings(const QString& path, Settings& settings,
+                                  QStringList* problems = nullptr);
 
 } // namespace utamark

@@ -229,6 +229,22 @@ LyricsImport ImportLyrics(QStringView text) {
 
     std::vector<Entry> entries;
     bool repeated = false;
+    // Every time of a line repeats the line: a few kilobytes of times before a long line make
+    // gigabytes. What the lyrics limit cannot hold is refused before it is built.
+    qsizetype size = 0;
+    const auto tooLarge = [&](const QString& body, int line, std::size_t times) {
+        size += body.size() + 2;
+        if (size <= kMaxTextFileSize)
+            return false;
+        result = LyricsImport();
+        result.fromLrc = true;
+        result.error = QStringLiteral("変換した歌詞が読み込める大きさ（%1 MiB）を超えるため、"
+                                      "読み込めませんでした（%2行目、時刻 %3 個）。")
+                           .arg(kMaxTextFileSize >> 20)
+                           .arg(line)
+                           .arg(times);
+        return true;
+    };
     for (int n = 0; n < lines.size(); ++n) {
         const QString& line = lines[n];
         const QRegularExpressionMatch meta = metadataForm().match(line.trimmed());
@@ -244,6 +260,8 @@ LyricsImport ImportLyrics(QStringView text) {
             if (entries.empty())
                 entries.push_back({-1, {}, n + 1});
             entries.back().lines << conv.body(rest, QString(), n + 1);
+            if (tooLarge(entries.back().lines.back(), n + 1, 0))
+                return result;
             continue;
         }
         if (lt.times.size() > 1) {
@@ -253,8 +271,11 @@ LyricsImport ImportLyrics(QStringView text) {
                           .arg(n + 1)
                           .arg(lt.times.size()));
         }
-        for (qint64 t : lt.times)
+        for (qint64 t : lt.times) {
             entries.push_back({t, {conv.body(rest, conv.tag(t, n + 1), n + 1)}, n + 1});
+            if (tooLarge(entries.back().lines.front(), n + 1, lt.times.size()))
+                return result;
+        }
     }
     // Repeated lines are only readable in time order; a file without them keeps its own order,
     // so that the tag check can point at times that go back.

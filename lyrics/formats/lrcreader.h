@@ -19,6 +19,9 @@ struct LyricsImport {
     bool fromLrc = false; // the text was LRC and has been converted
     QString title;        // the "[ti:...]" line's text, "" when there is none
     QStringList problems; // one line per thing the tags could not hold as it was
+    // Why the LRC could not be converted at all (its lines repeated per time would pass the
+    // lyrics size limit); "" when it was. There is no text then: nothing is to be loaded.
+    QString error;
     // The one message to show for the problems, "" when there are none.
     QString message() const;
 };
@@ -27,7 +30,8 @@ struct LyricsImport {
 //  - "[offset:+n]" moves every time n ms earlier (LRC's sign), "-n" later. An offset that is
 //    no whole number or lies beyond ±999:59.999 is told and not used.
 //  - A line with several times is repeated once per time, and then the lines are put in time
-//    order (lines without a time stay after the line they follow).
+//    order (lines without a time stay after the line they follow). When the text would pass
+//    kMaxTextFileSize characters, the import is refused (`error`).
 //  - A time past [99:59:99] leaves its character untagged; a time before 0 becomes 0; a time
 //    in milliseconds is rounded to the hundredth.
 //  - Metadata lines ("[ar:...]", "[ti:...]", ...) stay out of the lyrics.

@@ -80,6 +80,9 @@ private slots:
         QTest::newRow("selected character") << "あい\nいう" << 3 << 1 << 4;
         QTest::newRow("selected full-width letter") << "ＡＢ\nC" << 0 << 1 << 1;
         QTest::newRow("tag of the second character") << twoTags << 11 << 10 << 2;
+        // A typed "↓" and a line end are told apart, not matched by their caption.
+        QTest::newRow("typed arrow before a line end") << "あ↓\nい" << 1 << 1 << 2;
+        QTest::newRow("line break before a typed arrow") << "あ\n↓い" << 1 << 2 << 2;
     }
     void caretToCell() {
         QFETCH(QString, text);

@@ -86,6 +86,29 @@ private slots:
         QCOMPARE(e.settings.StartupSize, QStringLiteral("640x480")); // line 22 was not in the file
     }
 
+    // A hand-edited file that widens "[", ":" and digits would turn the tags into text and save
+    // them full-width: the editor takes the default symbols, says so once, and saves tags as tags.
+    void settingsFileWideningTagCharactersLeavesTheTags() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("utamark.ini");
+        QByteArray ini =
+            readAll(QStringLiteral(UTAMARK_SOURCE_DIR "/tests/settings/data/default-utamark.ini"));
+        ini.truncate(ini.lastIndexOf("\r\n", ini.size() - 3) + 2);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini + "!?[]:0123456789\r\n");
+        f.close();
+        Editor e(path);
+        QCOMPARE(e.settings.WideSymbols, DefaultSettings().WideSymbols);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].title, QStringLiteral("設定"));
+        QVERIFY(e.prompts.boxes[0].text.contains(QStringLiteral("「[]:0123456789」")));
+        e.load(QStringLiteral("[00:01:00]あ[00:02:00]"));
+        e.doc.state.LyricsPath = dir.filePath("song.kra");
+        QCOMPARE(e.files->saveOver(), SaveResult::Saved);
+        QCOMPARE(readAll(dir.filePath("song.kra")), QByteArray("[00:01:00]\x82\xa0[00:02:00]\r\n"));
+    }
+
     void typedCharacterBecomesItsOwnCellAndTagsStay() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]"));

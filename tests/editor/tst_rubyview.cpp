@@ -148,6 +148,37 @@ private slots:
         QCOMPARE(e.doc.state.CursorIndex, 1);
     }
 
+    // A row of hundreds of readings is laid out once per change, not per reading per paint:
+    // painting it and moving along it lay out nothing again; a changed reading lays the row out
+    // anew, and its band then has the new reading's width.
+    void aRowOfReadingsIsLaidOutOncePerChange() {
+        test::EditorFixture e;
+        e.load(QString(400, u'島') + QStringLiteral("\n\n@Ruby1=島,しま\n"));
+        QCOMPARE(e.doc.rubies.size(), 400u);
+        e.views->goToCellAndPlace(1);
+        CellCanvas* canvas = e.window->canvas();
+        canvas->setFocus();
+        canvas->grab();
+        const int laid = canvas->readingRowLayouts();
+        QVERIFY(laid >= 1);
+        QWindow* w = e.window->windowHandle();
+        for (int k = 0; k < 3; ++k)
+            QTest::keyClick(w, Qt::Key_Right);
+        QApplication::processEvents();
+        canvas->grab();
+        QCOMPARE(e.doc.state.CursorIndex, 2);
+        QCOMPARE(canvas->readingRowLayouts(), laid);
+
+        const int narrow = canvas->rubyRect(e.doc.rubies[0]).width();
+        e.views->goToCellAndPlace(1);
+        RubyDialog* d = openDialog(e);
+        QVERIFY(d);
+        fillAndAccept(d, QStringLiteral("島"), QStringLiteral("しまじまじまじま"), false);
+        QCOMPARE(e.doc.rubies[0].reading(), QStringLiteral("しまじまじまじま"));
+        QVERIFY(canvas->rubyRect(e.doc.rubies[0]).width() > narrow);
+        QVERIFY(canvas->readingRowLayouts() > laid);
+    }
+
     // Readings wider than their bases stand wholly on the canvas at the start of a row, and
     // side by side where their bases are neighbours: the same reading paints as much there as
     // further along a row.

@@ -71,6 +71,20 @@ private slots:
         QCOMPARE(e.prompts.boxes.size(), 0);
     }
 
+    // An LRC file whose repeated lines the lyrics could not hold is not opened: the document
+    // that was open stays, and the import's box says why.
+    void anLrcPastTheSizeLimitLeavesTheDocument() {
+        test::EditorFixture e;
+        e.load(u"[00:01:00]あ"_s);
+        const QString lrc = e.path(u"repeated.lrc"_s);
+        writeAll(lrc, QByteArray("[0:0]").repeated(2100) + QByteArray(2100, 'a'));
+        QVERIFY(!e.files->openLyricsFile(lrc));
+        QCOMPARE(e.cells(), u"[00:01:00]あ | ↓"_s);
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].title, kLrcImportTitle);
+        QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+    }
+
     // An LRC file opens as a document without a file of its own: the first save asks for a
     // .kra name instead of writing tagged text over the LRC.
     void anLrcFileOpensAsADocumentThatSavesAsKra() {

@@ -160,6 +160,17 @@ private slots:
         QCOMPARE(readBytes(kra), QByteArray("[00:01:00]a\r\nb\r\n"));
     }
 
+    void importPastTheSizeLimitWritesNothing() {
+        const QString lrc = dir_.filePath(u"repeated.lrc"_s);
+        const QString kra = dir_.filePath(u"repeated.kra"_s);
+        QVERIFY(writeBytes(lrc, QByteArray("[0:0]").repeated(2100) + QByteArray(2100, 'a')));
+        const auto r = runCli({u"import"_s, lrc, kra});
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, lrc + u": 変換した歌詞が読み込める大きさ（4 MiB）を超えるため、"
+                              u"読み込めませんでした（1行目、時刻 2100 個）。\n"_s);
+        QVERIFY(!QFile::exists(kra));
+    }
+
     void failuresExitWith2_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("err");

@@ -306,6 +306,32 @@ private slots:
         QVERIFY(m.endsWith(u"\nほか 5 件"_s));
     }
 
+    // "[0:0]" n times before n characters repeats the line n times: an 80 KB file once asked for
+    // gigabytes. Past what the lyrics limit holds the import is refused, with nothing to load.
+    void lineRepeatedPastTheSizeLimitIsRefused_data() {
+        QTest::addColumn<int>("times");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("4.02 M characters") << 2000 << false;
+        QTest::newRow("4.44 M characters") << 2100 << true;
+        QTest::newRow("the 80 KB file") << 16000 << true;
+    }
+    void lineRepeatedPastTheSizeLimitIsRefused() {
+        QFETCH(int, times);
+        QFETCH(bool, refused);
+        const QString lrc = u"[0:0]"_s.repeated(times) + QString(times, u'あ');
+        const LyricsImport r = ImportLyrics(lrc);
+        QVERIFY(r.fromLrc);
+        if (!refused) {
+            QVERIFY(r.error.isEmpty());
+            QCOMPARE(r.text.size(), qsizetype(times) * (10 + times + 2) - 2);
+            return;
+        }
+        QCOMPARE(r.error, u"変換した歌詞が読み込める大きさ（4 MiB）を超えるため、"
+                          u"読み込めませんでした（1行目、時刻 %1 個）。"_s.arg(times));
+        QVERIFY(r.text.isEmpty());
+        QVERIFY(r.problems.isEmpty());
+    }
+
     // What the enhanced LRC export writes comes back with the same times, and the title too.
     void elrcRoundTripsThroughADocument() {
         const QString elrc = exported(kSong, u"elrc"_s, u"曲"_s);

@@ -149,7 +149,8 @@ private slots:
         QTest::newRow("last line empty") << "あ\r\n\r\n" << "あ\r\n";
         QTest::newRow("no cells") << "" << "";
         QTest::newRow("space and run") << "a ABC12" << "a ABC12";
-        QTest::newRow("inner arrow becomes a break") << "あ↓[00:01:00]い" << "あ\r\n[00:01:00]い";
+        QTest::newRow("typed arrow stays a character")
+            << "あ↓[00:01:00]い\r\n↓" << "あ↓[00:01:00]い\r\n↓";
     }
     void writerGivesTheText() {
         QFETCH(QString, text);
@@ -190,6 +191,7 @@ private slots:
                 continue;
             Doc back(DecodeText(again.bytes).text);
             QCOMPARE(back.cells(), d.cells());
+            QCOMPARE(back.doc.state.LineCount, d.doc.state.LineCount);
         }
     }
 

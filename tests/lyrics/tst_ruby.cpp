@@ -121,6 +121,8 @@ private slots:
         QTest::newRow("an untagged first occurrence without ruby needs an entry")
             << "島[00:02:00]島\r\n\r\n@Ruby1=島,島,,[00:02:00]\r\n@Ruby2=島,しま,[00:02:00]\r\n"
             << "2-2:し[00:02:00] ま" << "";
+        QTest::newRow("a typed arrow in a base is a character, not a line end")
+            << "[00:01:00]矢↓\r\n\r\n@Ruby1=矢↓,やじるし\r\n" << "1-2:や[00:01:00] じ る し" << "";
         QTest::newRow("other @ lines kept in order around the rubies")
             << "[00:01:00]島\r\n\r\n@Title=海　の歌\r\n@Ruby1=島,しま\r\n@Artist=誰か\r\n@Offset=+120\r\n"
             << "1-1:し[00:01:00] ま" << "";

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -334,6 +335,26 @@ private slots:
             QCOMPARE(r.status, FileStatus::Failed);
             QCOMPARE(r.error, QStringLiteral("通常のファイルではありません（パイプやデバイスは開けません）。"));
         }
+    }
+
+    // What the reader refuses is never saved: the old file stays, and the editor says why.
+    // Files for other programs are written as asked.
+    void writeRefusesWhatCouldNotBeReadBack() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("big.kra");
+        QVERIFY(WriteTextFile(path, u"old", TextEncoding::Cp932).ok);
+        const QString atLimit(kMaxTextFileSize, u'a');
+        const TextFileWrite limit = WriteTextFile(path, atLimit, TextEncoding::Cp932);
+        QVERIFY2(limit.ok, qPrintable(limit.error));
+        QCOMPARE(ReadTextFile(path).status, FileStatus::Ok);
+
+        const QString past = QString(kMaxTextFileSize / 2, u'あ') + u'a';
+        const TextFileWrite w = WriteTextFile(path, past, TextEncoding::Cp932);
+        QVERIFY(!w.ok);
+        QCOMPARE(w.error, QStringLiteral("保存すると 4194305 バイトになり、読み込める大きさ"
+                                         "（4 MiB）を超えるため、保存しませんでした。"));
+        QCOMPARE(QFileInfo(path).size(), kMaxTextFileSize);
+        QVERIFY(WriteTextFile(path, past, TextEncoding::Cp932, ReadBack::AsAsked).ok);
     }
 
     void readRefusesFilesPastTheLimit() {

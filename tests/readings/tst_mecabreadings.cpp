@@ -5,6 +5,7 @@
 #include "readings/readingrules.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +149,34 @@ private slots:
         for (const ReadingProposal& p : proposer->propose(line))
             shown << line.mid(p.start, p.length) + u':' + p.reading;
         QCOMPARE(shown.join(u' '), QStringLiteral("東京:とうきょう 先生:せんせい 会:あ"));
+    }
+
+    // MeCab refuses a sentence this long outright; the line is analysed in pieces instead, and
+    // a piece cut after punctuation gives what the sentence alone gives.
+    void aVeryLongLineStillGetsItsReadings() {
+        auto proposer = realProposer();
+        const QString line = QStringLiteral("東京の") + QString(370000, u'島') + QStringLiteral("へ帰る");
+        const std::vector<ReadingProposal> got = proposer->propose(line);
+        QVERIFY(got.size() >= 370000);
+        QCOMPARE(line.mid(got.front().start, got.front().length) + got.front().reading,
+                 QStringLiteral("東京とうきょう"));
+        QCOMPARE(line.mid(got.back().start, got.back().length) + got.back().reading,
+                 QStringLiteral("帰かえ"));
+        const auto unread = std::count_if(got.begin(), got.end(), [](const ReadingProposal& p) {
+            return p.reading.isEmpty();
+        });
+        QCOMPARE(unread, 0);
+
+        const QString sentence = QStringLiteral("東京の空、");
+        const std::vector<ReadingProposal> one = proposer->propose(sentence);
+        QCOMPARE(one.size(), std::size_t(2));
+        const std::vector<ReadingProposal> many = proposer->propose(sentence.repeated(2000));
+        QCOMPARE(many.size(), one.size() * 2000);
+        for (std::size_t i = 0; i < many.size(); ++i) {
+            ReadingProposal expected = one[i % one.size()];
+            expected.start += qsizetype(i / one.size()) * sentence.size();
+            QCOMPARE(many[i], expected);
+        }
     }
 
     void noDictionaryGivesOneMessage() {

@@ -111,6 +111,8 @@ QByteArray Wav(int rate, int samples, quint32 declared) {
                              u32(quint32(rate) * 2) + u16(2) + u16(16)) +
                             ("fact" + u32(4) + u32(declared)) + ("data" + u32(declared * 2) + data);
     return "RIFF" + u32(quint32(body.size())) + body;
+}
+
 unsigned ModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;

@@ -192,7 +192,38 @@ private slots:
         QCOMPARE(s.StartupSize, QStringLiteral("0"));
         QCOMPARE(s.RewindSeconds, std::int16_t(5));    // "800x600" is no number: kept
         QCOMPARE(s.ForwardSeconds, std::int16_t(5));
-        QCOMPARE(s.WideSymbols, QStringLiteral("5"));  // line 24 read whole as line 25
+        // Line 24 read whole as line 25 gives "5", a tag character: the default symbols.
+        QCOMPARE(s.WideSymbols, DefaultSettings().WideSymbols);
+    }
+
+    // Symbols that would widen a tag's characters make every tag text, and the next save writes
+    // them full-width: such a line takes the default symbols, told once.
+    void wideSymbolsHoldingTagCharactersTakeTheDefault_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("symbols");
+        QTest::addColumn<QString>("problem");
+        const QString d = DefaultSettings().WideSymbols;
+        const QString told = QStringLiteral(
+            "設定ファイルの全角にする記号（25行目）に「%1」があるため、既定の記号を使います。"
+            "「[」「]」「:」と数字はタイムタグに使われる文字です。");
+        QTest::newRow("brackets, colon and digits") << "!0[]:9[" << d << told.arg("0[]:9");
+        QTest::newRow("one digit") << "?5" << d << told.arg("5");
+        QTest::newRow("full-width digits are no tag characters") << "!１" << "!１" << "";
+        QTest::newRow("symbols only") << "!?()" << "!?()" << "";
+        QTest::newRow("empty line") << "" << "" << "";
+    }
+    void wideSymbolsHoldingTagCharactersTakeTheDefault() {
+        QFETCH(QString, line);
+        QFETCH(QString, symbols);
+        QFETCH(QString, problem);
+        QStringList lines = defaultLines();
+        lines[24] = line;
+        Settings s = DefaultSettings();
+        s.WideSymbols = "x"; // what the record held before is not what counts
+        QStringList problems;
+        ParseSettingsText(fileText(lines), s, &problems);
+        QCOMPARE(s.WideSymbols, symbols);
+        QCOMPARE(problems, problem.isEmpty() ? QStringList() : QStringList{problem});
     }
 
     void shortFileKeepsTheMissingFields() {
