@@ -1,6 +1,7 @@
 #include "app/clirender.h"
 
 #include "app/clicommon.h"
+#include "lyrics/filenames.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
 
@@ -89,7 +90,8 @@ int renderCommand(const QStringList& args) {
     if (const int failed = loadLyrics(args[2], lyrics))
         return failed;
     InstallFontSubstitutes();
-    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), DocumentTitle(lyrics.doc), s);
+    lyrics.doc.state.MediaTitle = MediaTitle(s.mediaPath);
+    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), SongTitle(lyrics.doc), s);
     int told = 0;
     const VideoRenderResult r = job->run([&](double done) {
         const int tenth = int(done * 10.0 + 1e-9);

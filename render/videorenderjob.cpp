@@ -361,10 +361,7 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     if (const int rc = avformat_write_header(out_.get(), nullptr); rc < 0)
         return fail(VideoRenderError::CannotWrite, AvError(rc));
 
-    QString title = title_.isEmpty() ? facts.title : title_;
-    if (title.isEmpty())
-        title = QFileInfo(s_.mediaPath).completeBaseName();
-    const KaraokeTimeline timeline(std::move(lines_), title);
+    const KaraokeTimeline timeline(std::move(lines_), title_);
     KaraokePainter painter(timeline, s_.size, s_.style);
     // Over a still background only the rows the lyrics are drawn on are painted and converted
     // again; a moving one is painted and converted whole.
