@@ -18,14 +18,14 @@ using XSpan = std::pair<double, double>; // left and right edge, frame pixels
 // One line on its row. Readings may stand wider than their bases; a line too long for the frame
 // has smaller fonts than the others.
 struct KaraokeLineLayout {
-    int basePx = 0;          // the base text's font size (em), pixels
-    int rubyPx = 0;          // the readings' font size
-    double baseBaseline = 0; // y of the base text's baseline
-    double rubyBaseline = 0; // y of the readings' baseline
+    int basePx = 0;                        // the base text's font size (em), pixels
+    int rubyPx = 0;                        // the readings' font size
+    double baseBaseline = 0;               // y of the base text's baseline
+    double rubyBaseline = 0;               // y of the readings' baseline
     std::vector<XSpan> pieces;             // each piece of the line's text
     std::vector<std::vector<XSpan>> morae; // each mora of each piece's reading
-    // The same, from the first glyph's ink to the last's: the video wipes a piece over its
-    // advance, a karaoke syllable of ASS is wiped over its ink.
+    // The same, from the first glyph's ink to the last's: the video starts wiping a piece at
+    // its pen position, libass a karaoke syllable at its ink.
     std::vector<XSpan> pieceInk;
     std::vector<std::vector<XSpan>> moraInk;
     // The countdown in front of the line, when it has one: the dots' centres, right to left (the

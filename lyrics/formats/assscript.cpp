@@ -115,7 +115,8 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
             // Text in front of the first tag is sung with it.
             const double b = p.begin < 0 ? line.begin : p.begin;
             const double e = p.begin < 0 ? line.begin : p.end;
-            const double d = k < l.pieceInk.size() ? InkDelay(l.pieces[k], l.pieceInk[k].first, b, e) : 0;
+            const double d =
+                k < l.pieceInk.size() ? InkDelay(l.pieces[k], l.pieceInk[k].first, b, e) : 0;
             base.add(text, b + d, e + d);
             continue;
         }
@@ -145,11 +146,12 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
             const QString h = Num(out.layout.frame.height());
             QString clip = QStringLiteral("\\clip(%1,0,%2,%3)").arg(Num(a), Num(z), h);
             if (e > b)
-                clip = QStringLiteral("\\clip(%1,0,%1,%2)\\t(0,%3,").arg(Num(a), h).arg((e - b) * 10) +
-                       clip + u')';
+                clip =
+                    QStringLiteral("\\clip(%1,0,%1,%2)\\t(0,%3,").arg(Num(a), h).arg((e - b) * 10) +
+                    clip + u')';
             out.add(1, b, to,
-                    u'{' + out.at(x0, baseTop, l.basePx) + QStringLiteral("\\1c") +
-                        out.colourSung + clip + u'}' + text);
+                    u'{' + out.at(x0, baseTop, l.basePx) + QStringLiteral("\\1c") + out.colourSung +
+                        clip + u'}' + text);
         }
         // The reading: a run of morae that stand side by side is one event, a mora set apart
         // (a reading spread over a wide base) one of its own.
@@ -181,7 +183,8 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
         const int shown = Cs(std::max(slot.appear, slot.countdownFrom));
         const double d = l.dotDiameter;
         for (std::size_t i = 0; i < l.dotX.size(); ++i) {
-            const int gone = std::min(Cs(std::int64_t(line.begin) - std::int64_t(i) * slot.beat), to);
+            const int gone =
+                std::min(Cs(std::int64_t(line.begin) - std::int64_t(i) * slot.beat), to);
             out.add(0, shown, gone,
                     QStringLiteral("{\\pos(%1,%2)\\bord%3\\1c%4\\p1}")
                             .arg(Num(l.dotX[i] - d / 2), Num(l.dotY - d / 2),
@@ -196,7 +199,8 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
 QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
     Q_ASSERT(style.layouter);
     const KaraokeTimeline timeline(KaraokeLinesFrom(doc), title);
-    const KaraokeLayout layout = style.layouter ? style.layouter->layout(timeline) : KaraokeLayout{};
+    const KaraokeLayout layout =
+        style.layouter ? style.layouter->layout(timeline) : KaraokeLayout{};
     Script out{layout, AssColour(style.ActiveColor), AssColour(style.ActiveLineColor),
                AssColour(style.PreviewBackColor), QString()};
     const int fontPx = layout.lines.empty() ? 0 : layout.lines.front().basePx;
@@ -220,9 +224,9 @@ QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QStri
     // Sung text in the sung colour, the rest in the line's colour, outlined in the background's;
     // every event stands by its top left corner.
     s += QStringLiteral("Style: Default,%1,%2,%3,%4,%5,%5,%6,0,0,0,100,100,0,0,1,%7,0,7,0,0,0,1\n")
-             .arg(AssFontName(layout.fontFamily), out.fs(fontPx), out.colourSung,
-                  out.colourUnsung, out.colourOutline,
-                  layout.bold ? QStringLiteral("-1") : QStringLiteral("0"), Num(layout.outline));
+             .arg(AssFontName(layout.fontFamily), out.fs(fontPx), out.colourSung, out.colourUnsung,
+                  out.colourOutline, layout.bold ? QStringLiteral("-1") : QStringLiteral("0"),
+                  Num(layout.outline));
     s += QStringLiteral("\n[Events]\n"
                         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                         "Effect, Text\n");

@@ -112,9 +112,9 @@ private slots:
 
         const KaraokeTimeline timeline(KaraokeLinesFrom(doc), title);
         QVERIFY(timeline.hasTitleCard());
-        KaraokePainter painter(timeline, kFrame,
-                               {settings_.TextFontName, QColor(0, 0, 255), QColor(255, 0, 0),
-                                Qt::black});
+        KaraokePainter painter(
+            timeline, kFrame,
+            {settings_.TextFontName, QColor(0, 0, 255), QColor(255, 0, 0), Qt::black});
         const PainterLayouter layouter(settings_.TextFontName, kFrame);
         ExportStyle s = style();
         s.layouter = &layouter;
@@ -130,8 +130,8 @@ private slots:
         // Frames at 25 per second: the times are multiples of 40 ms. The title card; the
         // countdown; き and み and 君 half way; 歌 in its second mora; あ, し/た of 明日 and the
         // line after; the third line on the upper row.
-        const QList<int> times = {1000, 3600, 4480, 5200, 5600, 6600, 8200, 8600, 9200, 9720,
-                                  10800, 11600};
+        const QList<int> times = {1000, 3600, 4480, 5200, 5600,  6600,
+                                  8200, 8600, 9200, 9720, 10800, 11600};
         QStringList select;
         for (int ms : times)
             select << u"eq(n\\,%1)"_s.arg(ms / 40);
@@ -140,8 +140,8 @@ private slots:
         ffmpeg.start(u"ffmpeg"_s,
                      {u"-hide_banner"_s, u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-f"_s,
                       u"lavfi"_s, u"-i"_s, u"color=c=black:s=1280x720:r=25:d=13"_s, u"-vf"_s,
-                      u"select='"_s + select.join(u'+') + u"',ass=song.ass"_s, u"-vsync"_s,
-                      u"0"_s, u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"rgb24"_s, u"-"_s});
+                      u"select='"_s + select.join(u'+') + u"',ass=song.ass"_s, u"-vsync"_s, u"0"_s,
+                      u"-f"_s, u"rawvideo"_s, u"-pix_fmt"_s, u"rgb24"_s, u"-"_s});
         QVERIFY(ffmpeg.waitForFinished(120000));
         QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
         const QByteArray raw = ffmpeg.readAllStandardOutput();
@@ -159,7 +159,8 @@ private slots:
             const KaraokeLineLayout& l = layout.lines[std::size_t(row)];
             areas.push_back({row ? "lower readings" : "upper readings",
                              int(l.rubyBaseline - l.rubyPx), int(l.rubyBaseline + l.rubyPx / 5)});
-            areas.push_back({row ? "lower bases" : "upper bases", int(l.rubyBaseline + l.rubyPx / 5),
+            areas.push_back({row ? "lower bases" : "upper bases",
+                             int(l.rubyBaseline + l.rubyPx / 5),
                              int(l.baseBaseline + l.basePx / 5)});
         }
 
@@ -177,8 +178,8 @@ private slots:
             }
             for (const Area& a : areas) {
                 const Band want = measure(video, a.top, a.bottom);
-                const Band got = measure(libass.convertToFormat(QImage::Format_RGB32), a.top,
-                                         a.bottom);
+                const Band got =
+                    measure(libass.convertToFormat(QImage::Format_RGB32), a.top, a.bottom);
                 const QString where = u"%1 ms, %2: video %3, libass %4"_s.arg(ms).arg(
                     QLatin1String(a.name), describe(want), describe(got));
                 QVERIFY2(want.ink.isEmpty() == got.ink.isEmpty(), qPrintable(where));
