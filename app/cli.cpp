@@ -6,6 +6,7 @@
 #include "app/clirender.h"
 #include "app/clireadings.h"
 #include "app/cliwaveform.h"
+#include "lyrics/exportformat.h"
 #include "files/recentfiles.h"
 #include "lyrics/reader.h"
 #include "lyrics/tagcheck.h"
@@ -151,10 +152,13 @@ int paths() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Rendering draws text, which needs the GUI application (on no screen); the other commands
-    // start without it.
+    // Rendering draws text and the positioned ASS export measures it, which needs the GUI
+    // application (on no screen); the other commands start without it.
     std::unique_ptr<QCoreApplication> application;
-    if (argc >= 2 && std::strcmp(argv[1], "render") == 0) {
+    const bool measures = argc >= 3 && std::strcmp(argv[1], "export") == 0 &&
+                          FindExportFormat(QString::fromLocal8Bit(argv[2])) &&
+                          FindExportFormat(QString::fromLocal8Bit(argv[2]))->needsLayout;
+    if (argc >= 2 && (std::strcmp(argv[1], "render") == 0 || measures)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         application = std::make_unique<QGuiApplication>(argc, argv);

@@ -4,8 +4,11 @@
 #include "lyrics/exportformat.h"
 #include "lyrics/formats/jsondocument.h"
 #include "lyrics/formats/lrcreader.h"
+#include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 #include "lyrics/writer.h"
+#include "render/fontnames.h"
+#include "render/karaokepainter.h"
 #include "settings/corevalues.h"
 
 #include <QFile>
@@ -39,9 +42,16 @@ int exportFile(const QString& formatId, const QString& in, const QString& out,
         return failed;
     if (const int refused = refuseTarget(out, {in}))
         return refused;
+    ExportStyle style = ExportStyleFrom(lyrics.settings);
+    const PainterLayouter layouter(style.TextFontName);
+    if (format->needsLayout) { // main() has made the GUI application for it
+        InstallFontSubstitutes();
+        style.layouter = &layouter;
+    }
     // No one to ask whether UTF-8 will do: a character the encoding cannot hold fails.
-    return writeOutcome(out, WriteExport(out, *format, lyrics.doc,
-                                         ExportStyleFrom(lyrics.settings), title, format->encoding));
+    return writeOutcome(out, WriteExport(out, *format, lyrics.doc, style,
+                                         title.isEmpty() ? SongTitle(lyrics.doc) : title,
+                                         format->encoding));
 }
 
 int importFile(const QString& in, const QString& out) {

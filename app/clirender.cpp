@@ -2,6 +2,7 @@
 
 #include "app/clicommon.h"
 #include "lyrics/writetarget.h"
+#include "lyrics/filenames.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
 
@@ -100,7 +101,8 @@ int renderCommand(const QStringList& args) {
     if (const int refused = refuseTarget(s.outputPath, {args[2], s.mediaPath, s.imagePath}))
         return refused;
     InstallFontSubstitutes();
-    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), DocumentTitle(lyrics.doc), s);
+    lyrics.doc.state.MediaTitle = MediaTitle(s.mediaPath);
+    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), SongTitle(lyrics.doc), s);
     int told = 0;
     const VideoRenderResult r = job->run([&](double done) {
         const int tenth = int(done * 10.0 + 1e-9);

@@ -48,7 +48,10 @@ struct Song {
         LyricsDocument doc(metrics, CellLayoutFrom(settings));
         LoadLyrics(doc, lyrics);
         const ExportFormat* format = FindExportFormat(u"ass");
-        WriteExport(ass, *format, doc, ExportStyleFrom(settings), QString(), format->encoding);
+        ExportStyle style = ExportStyleFrom(settings);
+        const PainterLayouter layouter(settings.TextFontName);
+        style.layouter = &layouter;
+        WriteExport(ass, *format, doc, style, QString(), format->encoding);
         QProcess probe;
         probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration",
                                                 "-of", "csv=p=0", mp3});

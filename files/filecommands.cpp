@@ -12,11 +12,13 @@
 #include "lyrics/exportformat.h"
 #include "lyrics/filenames.h"
 #include "lyrics/formats/lrcreader.h"
+#include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 #include "lyrics/rubylines.h"
 #include "lyrics/writer.h"
 #include "lyrics/writetarget.h"
 #include "player/transportpanel.h"
+#include "render/karaokepainter.h"
 #include "settings/corevalues.h"
 #include "settings/settingsfile.h"
 
@@ -297,8 +299,10 @@ bool FileCommands::exportAs(const ExportFormat& chosen) {
     const bool written = writeWith(
         path,
         [&](TextEncoding e) {
-            return WriteExport(path, format, doc, ExportStyleFrom(parts_.settings),
-                               doc.state.MediaTitle, e);
+            ExportStyle style = ExportStyleFrom(parts_.settings);
+            const PainterLayouter layouter(style.TextFontName);
+            style.layouter = &layouter;
+            return WriteExport(path, format, doc, style, SongTitle(doc), e);
         },
         encoding);
     focusCellsIfShown();

@@ -12,6 +12,7 @@
 #include "lyrics/sami.h"
 #include "lyrics/textcodec.h"
 #include "settings/corevalues.h"
+#include "tests/common/gridlayouter.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -53,7 +54,7 @@ void checkFormats(const LyricsDocument& doc, const ExportStyle& style, const QSt
     static const QRegularExpression ttml(QStringLiteral(
         "<p begin=\"(\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})\" end=\"(\\d+):(\\d\\d):(\\d\\d)\\.(\\d{3})\""));
     static const QRegularExpression ass(QStringLiteral(
-        "^Dialogue: 0,(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),"),
+        "^Dialogue: \\d+,(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),(\\d+):(\\d\\d):(\\d\\d)\\.(\\d\\d),"),
         QRegularExpression::MultilineOption);
     const QString srt = SrtText(doc, style, title);
     const QString vtt = VttText(doc, style, title);
@@ -61,6 +62,7 @@ void checkFormats(const LyricsDocument& doc, const ExportStyle& style, const QSt
     checkCueTimes(vtt, arrow);
     checkCueTimes(TtmlText(doc, style, title), ttml);
     checkCueTimes(AssText(doc, style, title), ass);
+    checkCueTimes(AssTemplateText(doc, style, title), ass);
 
     // SRT: a "-->" only in the timing line, the second line of each cue.
     const QStringList srtLines = SplitLines(srt);
@@ -121,7 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString title = imported.title + head;
     for (const Settings* settings : {&widened, &narrow}) {
         LyricsDocument doc(metrics, CellLayoutFrom(*settings));
-        const ExportStyle style = ExportStyleFrom(*settings);
+        static const test::GridLayouter grid;
+        ExportStyle style = ExportStyleFrom(*settings);
+        style.layouter = &grid;
         LoadLyricsText(doc, imported.text);
         checkFormats(doc, style, title);
 

@@ -27,6 +27,11 @@ ExportFormat utf8(QStringView id, QStringView caption, QStringView description, 
             readingText};
 }
 
+ExportFormat laidOut(ExportFormat f) {
+    f.needsLayout = true;
+    return f;
+}
+
 std::vector<ExportFormat> makeFormats() {
     return {
         {QStringLiteral("sami"), QStringLiteral("SAMI V.1.0(*.smi)形式で保存"),
@@ -35,7 +40,10 @@ std::vector<ExportFormat> makeFormats() {
         utf8(u"lrc", u"LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", LrcText, LrcReadingText),
         utf8(u"elrc", u"拡張LRC(*.lrc)形式で書き出し", u"LRCファイル", u".lrc", ElrcText,
              ElrcReadingText),
-        utf8(u"ass", u"ASSカラオケ字幕(*.ass)形式で書き出し", u"ASS字幕ファイル", u".ass", AssText),
+        laidOut(utf8(u"ass", u"ASSカラオケ字幕(*.ass)形式で書き出し", u"ASS字幕ファイル", u".ass",
+                     AssText)),
+        utf8(u"ass-template", u"ASS（テンプレート用）", u"ASS字幕ファイル", u".ass",
+             AssTemplateText),
         utf8(u"srt", u"SubRip字幕(*.srt)形式で書き出し", u"SRT字幕ファイル", u".srt", SrtText),
         utf8(u"vtt", u"WebVTT字幕(*.vtt)形式で書き出し", u"WebVTTファイル", u".vtt", VttText),
         utf8(u"ttml", u"TTML(*.ttml)形式で書き出し", u"TTMLファイル", u".ttml", TtmlText),

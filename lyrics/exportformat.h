@@ -20,14 +20,18 @@ struct ExportFormat {
     QString filter;    // the save dialog's filter, "description|patterns|..."
     QString extension; // ".smi": the extension a proposed file name gets
     TextEncoding encoding = TextEncoding::Utf8;
-    // The file's whole text, line ends as the format wants them. `title` is the media title
-    // (or what the user gave on the command line), "" when there is none.
+    // The file's whole text, line ends as the format wants them. `title` is the song's title
+    // (SongTitle, or what the user gave on the command line), "" when there is none. The
+    // playable ASS needs `style.layouter`.
     QString (*text)(const LyricsDocument& doc, const ExportStyle& style,
                     const QString& title) = nullptr;
     // The same file with the readings written instead of their bases, for the formats that can
     // (LRC, enhanced LRC); nullptr for the others.
     QString (*readingText)(const LyricsDocument& doc, const ExportStyle& style,
                            const QString& title) = nullptr;
+    // Positions its text as the lyric video does: `style.layouter` must be set, which measures
+    // text with the painter's fonts.
+    bool needsLayout = false;
 };
 
 // The format as it writes the readings instead of their bases; the format itself when it has no

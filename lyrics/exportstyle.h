@@ -7,6 +7,8 @@
 
 namespace utamark {
 
+class KaraokeLayouter;
+
 struct ExportStyle {
     QString TextFontName;          // the preview's font
     int TextFontSize = 0;          // points
@@ -14,6 +16,9 @@ struct ExportStyle {
     std::int32_t ActiveColor = 0;  // characters sung, 0x00BBGGRR
     std::int32_t ActiveLineColor = 0;
     std::int32_t PreviewBackColor = 0;
+    // How the lyric video lays the text out (the painter's fonts live above the core): the
+    // playable ASS writes its positions. Not owned; needed by that format only.
+    const KaraokeLayouter* layouter = nullptr;
 
     friend bool operator==(const ExportStyle&, const ExportStyle&) = default;
 };

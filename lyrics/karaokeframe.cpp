@@ -36,6 +36,11 @@ QString DocumentTitle(const LyricsDocument& doc) {
     return QString();
 }
 
+QString SongTitle(const LyricsDocument& doc) {
+    const QString own = DocumentTitle(doc);
+    return own.isEmpty() ? doc.state.MediaTitle : own;
+}
+
 std::vector<KaraokeMora> RubyMorae(const LyricsDocument& doc, const Ruby& ruby) {
     const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
     const QString& baseTag = doc.obj[std::size_t(ruby.firstCell)].ToolTipText;

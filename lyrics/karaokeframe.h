@@ -57,6 +57,9 @@ double PieceWipe(const KaraokeLine& line, const KaraokePiece& piece, std::int64_
 
 // The document's own title: its "@Title=" line, trimmed; "" when it has none.
 QString DocumentTitle(const LyricsDocument& doc);
+// The song's title wherever one is shown or written (the video's title card, every export):
+// the document's own title, else the media file's name (MediaTitle); "" when neither is known.
+QString SongTitle(const LyricsDocument& doc);
 
 // The document's timed lines as pieces to wipe: a piece from each tagged cell, and one for each
 // ruby's base (with its reading), up to the next. A line without a tag on a character is left

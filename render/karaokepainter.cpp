@@ -1,8 +1,11 @@
 #include "render/karaokepainter.h"
 
 #include <QFontMetricsF>
+#include <QFontInfo>
 #include <QPainter>
+#include <QRawFont>
 #include <QTransform>
+#include <tuple>
 #include <algorithm>
 #include <cmath>
 
@@ -110,6 +113,12 @@ public:
         }
         return out;
     }
+    // The ink of `text` drawn from x = 0: its left and right ends.
+    std::pair<double, double> ink(const QString& text) const {
+        const QRectF r = metrics_.tightBoundingRect(text);
+        return r.isEmpty() ? std::pair<double, double>(0, advance(text))
+                           : std::pair<double, double>(r.left() * scale_, r.right() * scale_);
+    }
     QString elided(const QString& text, double width) const {
         return metrics_.elidedText(text, Qt::ElideRight, width / scale_);
     }
@@ -190,28 +199,31 @@ int KaraokePainter::firstLineTooLong() const {
     return -1;
 }
 
-KaraokePainter::Art KaraokePainter::makeArt(int index) const {
+KaraokePainter::Geometry KaraokePainter::geometry(int index) const {
     const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
     const int row = timeline_.schedule()[std::size_t(index)].row;
+    Geometry g;
     double total = 0;
-    const int px = fitPixels(line.text(), total);
-    const PixelFont bm(style_.fontFamily, px);
-    const PixelFont rm(style_.fontFamily, std::max(6, rubyPx_ * px / fontPx_));
+    g.px = fitPixels(line.text(), total);
+    g.rubyPx = std::max(6, rubyPx_ * g.px / fontPx_);
+    const PixelFont bm(style_.fontFamily, g.px);
+    const PixelFont rm(style_.fontFamily, g.rubyPx);
 
-    Art a;
     // Text x from the line's first character; readings may overhang on either side.
-    std::vector<std::pair<double, double>> pieces;
-    std::vector<std::vector<std::pair<double, double>>> morae;
     double x = 0, left = 0, right = 0;
     std::vector<std::pair<double, double>> readings; // each reading's extent, and its piece
     std::vector<std::size_t> readingPiece;
     for (const KaraokePiece& piece : line.pieces) {
         const double w = bm.advance(piece.text);
-        pieces.emplace_back(x, x + w);
+        g.pieces.emplace_back(x, x + w);
+        g.pieceInk.push_back(bm.ink(piece.text));
         std::vector<QString> texts;
         for (const KaraokeMora& m : piece.reading)
             texts.push_back(m.text);
         std::vector<std::pair<double, double>> ms = rm.readingLayout(texts, w);
+        g.moraInk.emplace_back();
+        for (const QString& t : texts)
+            g.moraInk.back().push_back(rm.ink(t));
         for (auto& [a0, a1] : ms) {
             a0 += x;
             a1 += x;
@@ -219,19 +231,19 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
         if (!ms.empty()) {
             // With a quarter of a reading character to spare before the next reading.
             readings.emplace_back(ms.front().first, ms.back().second + rm.height() / 4);
-            readingPiece.push_back(morae.size());
+            readingPiece.push_back(g.morae.size());
         }
-        morae.push_back(std::move(ms));
+        g.morae.push_back(std::move(ms));
         x += w;
     }
     // Readings wider than their bases move apart rather than run into each other.
     const std::vector<double> starts = SeparateSpans(readings, -1e9, 1e9);
     for (std::size_t r = 0; r < readings.size(); ++r)
-        for (auto& [a0, a1] : morae[readingPiece[r]]) {
+        for (auto& [a0, a1] : g.morae[readingPiece[r]]) {
             a0 += starts[r] - readings[r].first;
             a1 += starts[r] - readings[r].first;
         }
-    for (const auto& ms : morae)
+    for (const auto& ms : g.morae)
         for (const auto& [a0, a1] : ms) {
             left = std::min(left, a0);
             right = std::max(right, a1);
@@ -247,46 +259,146 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
     const double shift = pad - left; // text x 0 in the image
     const double fullRubyH = PixelFont(style_.fontFamily, rubyPx_).height();
     const double fullBaseH = PixelFont(style_.fontFamily, fontPx_).height();
-    a.baseBottom = pad + fullRubyH + fullBaseH;
-    a.baseTop = a.baseBottom - bm.height();
-    a.rubyBottom = a.baseTop;
-    a.rubyTop = a.rubyBottom - rm.height();
-    const QSize size(int(std::ceil(right - left + 2 * pad)), int(std::ceil(a.baseBottom + pad)));
+    g.baseBottom = pad + fullRubyH + fullBaseH;
+    g.baseTop = g.baseBottom - bm.height();
+    g.baseBaseline = g.baseTop + bm.ascent();
+    g.rubyBottom = g.baseTop;
+    g.rubyTop = g.rubyBottom - rm.height();
+    g.rubyBaseline = g.rubyTop + rm.ascent();
+    g.size = QSize(int(std::ceil(right - left + 2 * pad)), int(std::ceil(g.baseBottom + pad)));
+    for (auto& [a0, a1] : g.pieces) {
+        a0 += shift;
+        a1 += shift;
+    }
+    for (auto& ms : g.morae) {
+        for (auto& [a0, a1] : ms) {
+            a0 += shift;
+            a1 += shift;
+        }
+    }
+    g.textLeft = shift;
+    g.textRight = shift + x;
+    g.pos = QPointF(std::round(textX - shift), std::round(rowTop_[row] - pad));
+    return g;
+}
 
+KaraokePainter::Art KaraokePainter::makeArt(int index) const {
+    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
+    Geometry g = geometry(index);
+    const PixelFont base(style_.fontFamily, g.px);
+    const PixelFont ruby(style_.fontFamily, g.rubyPx);
     // Only what falls inside the image becomes outlines (a glyph's ink may stand a little
     // beyond its advance).
-    const double inkFrom = left - pad - bm.height(), inkTo = right + pad + bm.height();
+    const double inkFrom = -base.height(), inkTo = g.size.width() + base.height();
     auto shows = [&](const std::pair<double, double>& span) {
         return span.second >= inkFrom && span.first <= inkTo;
     };
     QPainterPath path;
     for (std::size_t k = 0; k < line.pieces.size(); ++k) {
         const KaraokePiece& piece = line.pieces[k];
-        if (shows(pieces[k]))
-            bm.addText(path, QPointF(shift + pieces[k].first, a.baseTop + bm.ascent()), piece.text);
+        if (shows(g.pieces[k]))
+            base.addText(path, QPointF(g.pieces[k].first, g.baseBaseline), piece.text);
         for (std::size_t m = 0; m < piece.reading.size(); ++m)
-            if (shows(morae[k][m]))
-                rm.addText(path, QPointF(shift + morae[k][m].first, a.rubyTop + rm.ascent()),
-                           piece.reading[m].text);
+            if (shows(g.morae[k][m]))
+                ruby.addText(path, QPointF(g.morae[k][m].first, g.rubyBaseline),
+                             piece.reading[m].text);
     }
-    for (auto& [a0, a1] : pieces) {
-        a0 += shift;
-        a1 += shift;
-    }
-    for (auto& ms : morae) {
-        for (auto& [a0, a1] : ms) {
-            a0 += shift;
-            a1 += shift;
+    Art a;
+    a.unsung = outlined(path, g.size, style_.unsung);
+    a.sung = outlined(path, g.size, style_.sung);
+    static_cast<Geometry&>(a) = std::move(g);
+    return a;
+}
+
+KaraokePainter::Dots KaraokePainter::dots(const Geometry& g) const {
+    // The countdown stands in front of the line: its dots go out from the left, the last one
+    // with the first tag.
+    Dots d;
+    d.right = g.pos.x() + g.textLeft - fontPx_ * 0.3;
+    // Closer together when a line starts near the frame's edge.
+    d.step = std::min(fontPx_ * 0.5, (d.right - outlinePx_) / kCountdownDots);
+    d.diameter = std::min(fontPx_ * 0.32, d.step * 0.7);
+    d.cy = g.pos.y() + (g.baseTop + g.baseBottom) / 2;
+    return d;
+}
+
+KaraokeLineLayout KaraokePainter::lineLayout(int line) const {
+    const Geometry g = geometry(line);
+    KaraokeLineLayout l;
+    l.basePx = g.px;
+    l.rubyPx = g.rubyPx;
+    l.baseBaseline = g.pos.y() + g.baseBaseline;
+    l.rubyBaseline = g.pos.y() + g.rubyBaseline;
+    const double x0 = g.pos.x();
+    for (std::size_t k = 0; k < g.pieces.size(); ++k) {
+        const auto [a, b] = g.pieces[k];
+        l.pieces.emplace_back(x0 + a, x0 + b);
+        l.pieceInk.emplace_back(x0 + a + g.pieceInk[k].first, x0 + a + g.pieceInk[k].second);
+        l.morae.emplace_back();
+        l.moraInk.emplace_back();
+        for (std::size_t m = 0; m < g.morae[k].size(); ++m) {
+            const auto [c, d] = g.morae[k][m];
+            l.morae.back().emplace_back(x0 + c, x0 + d);
+            l.moraInk.back().emplace_back(x0 + c + g.moraInk[k][m].first,
+                                          x0 + c + g.moraInk[k][m].second);
         }
     }
-    a.pieces = std::move(pieces);
-    a.morae = std::move(morae);
-    a.textLeft = shift;
-    a.textRight = shift + x;
-    a.unsung = outlined(path, size, style_.unsung);
-    a.sung = outlined(path, size, style_.sung);
-    a.pos = QPointF(std::round(textX - shift), std::round(rowTop_[row] - pad));
-    return a;
+    if (timeline_.schedule()[std::size_t(line)].countdown) {
+        const Dots d = dots(g);
+        for (int i = 0; i < kCountdownDots; ++i)
+            l.dotX.push_back(d.right - d.diameter / 2 - i * d.step);
+        l.dotY = d.cy;
+        l.dotDiameter = d.diameter;
+    }
+    return l;
+}
+
+namespace {
+
+// The font's Windows line metrics per em (OS/2 usWinAscent and usWinDescent), which renderers
+// of the Windows lineage size text by; the font's own ascent and descent when it has no table.
+std::pair<double, double> WindowsLineMetrics(const QFont& font) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const double em = raw.unitsPerEm();
+    if (raw.isValid() && os2.size() >= 78 && em > 0) {
+        const auto u16 = [&](int at) {
+            return double((quint8(os2[at]) << 8) | quint8(os2[at + 1]));
+        };
+        const double ascent = u16(74), descent = u16(76);
+        if (ascent + descent > 0)
+            return {(ascent + descent) / em, ascent / em};
+    }
+    const QFontMetricsF fm(font);
+    const double px = font.pixelSize();
+    return {(fm.ascent() + fm.descent()) / px, fm.ascent() / px};
+}
+
+} // namespace
+
+KaraokeLayout KaraokePainter::layout() const {
+    KaraokeLayout out;
+    QFont font(style_.fontFamily);
+    font.setPixelSize(fontPx_);
+    font.setBold(true);
+    out.frame = frame_;
+    out.fontFamily = QFontInfo(font).family();
+    out.bold = font.bold();
+    out.outline = outlinePx_;
+    std::tie(out.lineHeightPerEm, out.ascentPerEm) = WindowsLineMetrics(font);
+    for (int i = 0; i < int(timeline_.lines().size()); ++i)
+        out.lines.push_back(lineLayout(i));
+    if (timeline_.hasTitleCard()) {
+        const TitleGeometry t = titleGeometry();
+        out.titlePx = t.px;
+        out.titleLeft = t.at.x() + t.pad;
+        out.titleBaseline = t.at.y() + t.pad + t.ascent;
+    }
+    return out;
+}
+
+KaraokeLayout PainterLayouter::layout(const KaraokeTimeline& timeline) const {
+    return KaraokePainter(timeline, frame_, KaraokeStyle{fontFamily_, {}, {}, {}}).layout();
 }
 
 KaraokePainter::Art& KaraokePainter::art(int line) {
@@ -363,24 +475,20 @@ QRect KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
             p.drawImage(QPointF(a.pos.x() + x0, a.pos.y()), a.sung,
                         QRectF(x0, 0, x1 - x0, baseTop));
         if (f.dots > 0) {
-            // The countdown stands in front of the line, in the line's colour (nothing is sung
-            // yet): its dots go out from the left, the last one with the first tag.
-            const double right = a.pos.x() + a.textLeft - fontPx_ * 0.3;
-            // Closer together when a line starts near the frame's edge.
-            const double step = std::min(fontPx_ * 0.5, (right - outlinePx_) / kCountdownDots);
-            const double d = std::min(fontPx_ * 0.32, step * 0.7);
-            const double cy = a.pos.y() + (a.baseTop + a.baseBottom) / 2;
+            // In the line's colour: nothing is sung yet.
+            const Dots dt = dots(a);
+            const double d = dt.diameter;
             p.save();
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(style_.outline, outlinePx_));
             p.setBrush(style_.unsung);
             for (int i = 0; i < f.dots; ++i)
-                p.drawEllipse(QPointF(right - d / 2 - i * step, cy), d / 2, d / 2);
+                p.drawEllipse(QPointF(dt.right - d / 2 - i * dt.step, dt.cy), d / 2, d / 2);
             p.restore();
             // The pen's half width and a pixel of antialiasing around the dots.
             const double r = d / 2 + outlinePx_ / 2 + 1;
-            drawn |= QRectF(QPointF(right - d / 2 - (f.dots - 1) * step - r, cy - r),
-                            QPointF(right - d / 2 + r, cy + r))
+            drawn |= QRectF(QPointF(dt.right - d / 2 - (f.dots - 1) * dt.step - r, dt.cy - r),
+                            QPointF(dt.right - d / 2 + r, dt.cy + r))
                          .toAlignedRect();
         }
     }
@@ -389,32 +497,39 @@ QRect KaraokePainter::paint(QPainter& p, const KaraokeFrame& frame) {
     return drawn;
 }
 
+KaraokePainter::TitleGeometry KaraokePainter::titleGeometry() const {
+    TitleGeometry t;
+    t.px = std::max(8, int(std::lround(frame_.height() / 10.0)));
+    const double avail = frame_.width() * 0.86;
+    // A character takes a pixel at least: more than the frame's width cannot show.
+    t.text = timeline_.title().left(frame_.width());
+    const double w = PixelFont(style_.fontFamily, t.px).advance(t.text);
+    if (w > avail)
+        t.px = int(t.px * avail / w);
+    const PixelFont font(style_.fontFamily, t.px);
+    // A title too long even at the smallest size ends in an ellipsis rather than running off
+    // the frame.
+    if (font.advance(t.text) > avail)
+        t.text = font.elided(t.text, avail);
+    t.pad = outlinePx_ + 1;
+    t.ascent = font.ascent();
+    t.size = QSize(int(std::ceil(font.advance(t.text) + 2 * t.pad)),
+                   int(std::ceil(font.height() + 2 * t.pad)));
+    // In the middle of the frame, both ways.
+    t.at = QPoint(int(std::lround((frame_.width() - t.size.width()) / 2.0)),
+                  int(std::lround((frame_.height() - t.size.height()) / 2.0)));
+    return t;
+}
+
 QRect KaraokePainter::paintTitle(QPainter& p) {
+    const TitleGeometry t = titleGeometry();
     if (title_.isNull()) {
-        int px = std::max(8, int(std::lround(frame_.height() / 10.0)));
-        const double avail = frame_.width() * 0.86;
-        // A character takes a pixel at least: more than the frame's width cannot show.
-        QString title = timeline_.title().left(frame_.width());
-        const double w = PixelFont(style_.fontFamily, px).advance(title);
-        if (w > avail)
-            px = int(px * avail / w);
-        const PixelFont font(style_.fontFamily, px);
-        // A title too long even at the smallest size ends in an ellipsis rather than running
-        // off the frame.
-        if (font.advance(title) > avail)
-            title = font.elided(title, avail);
-        const double pad = outlinePx_ + 1;
         QPainterPath path;
-        font.addText(path, QPointF(pad, pad + font.ascent()), title);
-        title_ = outlined(path,
-                          QSize(int(std::ceil(font.advance(title) + 2 * pad)),
-                                int(std::ceil(font.height() + 2 * pad))),
-                          style_.unsung);
+        PixelFont(style_.fontFamily, t.px).addText(path, QPointF(t.pad, t.pad + t.ascent), t.text);
+        title_ = outlined(path, t.size, style_.unsung);
     }
-    const QPoint at(int(std::lround((frame_.width() - title_.width()) / 2.0)),
-                    int(std::lround(frame_.height() * 0.38 - title_.height() / 2.0)));
-    p.drawImage(at, title_);
-    return QRect(at, title_.size());
+    p.drawImage(t.at, title_);
+    return QRect(t.at, title_.size());
 }
 
 } // namespace utamark

@@ -70,8 +70,7 @@ public:
     virtual void cancel() = 0;
 };
 
-// `title` is the document's; when empty, the media's own title (or its file's name) shows on
-// the title card.
+// `title` is the song's (SongTitle), shown on the title card; "" for no card.
 std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
                                                      QString title, VideoRenderSettings settings);
 

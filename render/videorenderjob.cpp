@@ -336,10 +336,8 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
     if (!error.isEmpty())
         return fail(VideoRenderError::MediaUnreadable, error);
 
-    QString title = title_.isEmpty() ? facts.title : title_;
-    if (title.isEmpty())
-        title = QFileInfo(s_.mediaPath).completeBaseName();
-    const KaraokeTimeline timeline(std::move(lines_), title);
+    // The title is the song's, chosen by the caller as the exports choose it.
+    const KaraokeTimeline timeline(std::move(lines_), title_);
     KaraokePainter painter(timeline, s_.size, s_.style);
     // A line that would show cut off is refused before anything is written.
     if (const int tooLong = painter.firstLineTooLong(); tooLong >= 0) {

@@ -1,5 +1,6 @@
 #include "lyrics/formats/writers.h"
 
+#include "lyrics/formats/asscommon.h"
 #include "lyrics/formats/timedlines.h"
 
 #include <algorithm>
@@ -12,24 +13,6 @@ namespace {
 QString lrcHeader(const QString& title) {
     return title.isEmpty() ? QString()
                            : QStringLiteral("[ti:") + TitleLine(title) + QStringLiteral("]\n");
-}
-
-// &H00BBGGRR: ASS keeps colours in the same byte order as the settings.
-QString assColour(std::int32_t colour) {
-    return QStringLiteral("&H00") +
-           QString::number(colour & 0xFFFFFF, 16).toUpper().rightJustified(6, u'0');
-}
-
-// ASS reads "{", "}" and "\" as markup: the full-width forms keep the text as it is seen.
-QString assText(QString text) {
-    text.replace(u'{', u'｛').replace(u'}', u'｝').replace(u'\\', u'＼');
-    return text;
-}
-
-// A Style line is comma-separated without any quoting: a font name given as a list ("A, B")
-// keeps its first family, and a line end would end the line.
-QString assFontName(const QString& name) {
-    return TitleLine(name.section(u',', 0, 0)).trimmed();
 }
 
 // SRT has no escapes, and a cue line holding "-->" reads as a timing line: its ">" goes full
@@ -105,7 +88,8 @@ QString ElrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QSt
     return s;
 }
 
-QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
+QString AssTemplateText(const LyricsDocument& doc, const ExportStyle& style,
+                        const QString& title) {
     // Points at 96 dpi against a 360-line script: about the size the preview shows.
     const int fontSize = std::max(1, int(std::lround(style.TextFontSize * 96.0 / 72.0)));
     QString s = QStringLiteral("[Script Info]\n"
@@ -125,10 +109,10 @@ QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QStri
                     .arg(title.isEmpty() ? QStringLiteral("Utamark") : TitleLine(title));
     // Sung characters take the preview's sung colour, the rest of the line the line's colour.
     s += QStringLiteral("Style: Default,%1,%2,%3,%4,%5,%5,0,0,0,0,100,100,0,0,1,2,0,2,20,20,24,1\n")
-             .arg(assFontName(style.TextFontName))
+             .arg(AssFontName(style.TextFontName))
              .arg(fontSize)
-             .arg(assColour(style.ActiveColor), assColour(style.ActiveLineColor),
-                  assColour(style.PreviewBackColor));
+             .arg(AssColour(style.ActiveColor), AssColour(style.ActiveLineColor),
+                  AssColour(style.PreviewBackColor));
     s += QStringLiteral("\n[Events]\n"
                         "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                         "Effect, Text\n");
@@ -144,11 +128,11 @@ QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QStri
             else if (k > 0)
                 s += QStringLiteral("{\\kf0}"); // text after a reading is a syllable of its own
             if (span.rubyContinues)
-                s += QStringLiteral("#|") + assText(span.ruby);
+                s += QStringLiteral("#|") + AssEventText(span.ruby);
             else if (!span.ruby.isEmpty())
-                s += assText(span.text) + u'|' + assText(span.ruby);
+                s += AssEventText(span.text) + u'|' + AssEventText(span.ruby);
             else
-                s += assText(span.text);
+                s += AssEventText(span.text);
         }
         s += u'\n';
     }
@@ -231,17 +215,21 @@ QString TtmlText(const LyricsDocument& doc, const ExportStyle&, const QString& t
         for (std::size_t k = 0; k < line.spans.size(); ++k) {
             const TimedSpan& span = line.spans[k];
             if (!span.ruby.isEmpty() && !span.rubyContinues) {
-                // A ruby container: the base, then a text span per timed mora.
+                // A simple ruby container: one base and the one text that reads it (a
+                // textContainer would pair only with a baseContainer). The morae keep their own
+                // times as plain spans inside the text.
                 std::size_t next = k;
                 readingFrom(line.spans, k, next);
                 const int end = line.spans[next - 1].end;
                 s += QStringLiteral("<span tts:ruby=\"container\"%1><span tts:ruby=\"base\">")
                          .arg(timing(span, end)) +
-                     XmlText(span.text) + QStringLiteral("</span><span tts:ruby=\"textContainer\">");
-                for (std::size_t m = k; m < next; ++m)
-                    s += QStringLiteral("<span tts:ruby=\"text\"%1>")
-                             .arg(timing(line.spans[m], line.spans[m].end)) +
-                         XmlText(line.spans[m].ruby) + QStringLiteral("</span>");
+                     XmlText(span.text) + QStringLiteral("</span><span tts:ruby=\"text\">");
+                for (std::size_t m = k; m < next; ++m) {
+                    const TimedSpan& mora = line.spans[m];
+                    s += mora.begin < 0 ? XmlText(mora.ruby)
+                                        : QStringLiteral("<span%1>").arg(timing(mora, mora.end)) +
+                                              XmlText(mora.ruby) + QStringLiteral("</span>");
+                }
                 s += QStringLiteral("</span></span>");
                 k = next - 1;
                 continue;

@@ -18,9 +18,14 @@ QString ElrcText(const LyricsDocument& doc, const ExportStyle& style, const QStr
 // timed mora has its own "<mm:ss.xx>".
 QString LrcReadingText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 QString ElrcReadingText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
-// An ASS script with one karaoke Dialogue per line ({\kf N} before every tagged cell); a base
-// with a reading as "{\kf N}BASE|mora", each later mora as "{\kf N}#|mora".
+// An ASS script that plays as it is: the lines laid out as the lyric video lays them out (by
+// `style.layouter`, which must be set), two rows taking turns, the wipe as {\kf N}, each reading
+// positioned over its base and wiped per mora, the countdown and the title card.
 QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
+// The input form of karaoke templaters: one karaoke Dialogue per line ({\kf N} before every
+// tagged cell); a base with a reading as "{\kf N}BASE|mora", each later mora as "{\kf N}#|mora".
+// Players draw the "|" forms literally.
+QString AssTemplateText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 QString SrtText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);
 // WebVTT with a cue timestamp before every tagged cell after the first (karaoke-style cues).
 QString VttText(const LyricsDocument& doc, const ExportStyle& style, const QString& title);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace utamark;
@@ -44,6 +45,7 @@ private slots:
         QCOMPARE(formats, (QStringList{u"mnuExportlrc LRC(*.lrc)形式で書き出し"_s,
                                        u"mnuExportelrc 拡張LRC(*.lrc)形式で書き出し"_s,
                                        u"mnuExportass ASSカラオケ字幕(*.ass)形式で書き出し"_s,
+                                       u"mnuExportass-template ASS（テンプレート用）"_s,
                                        u"mnuExportsrt SubRip字幕(*.srt)形式で書き出し"_s,
                                        u"mnuExportvtt WebVTT字幕(*.vtt)形式で書き出し"_s,
                                        u"mnuExportttml TTML(*.ttml)形式で書き出し"_s, u" "_s,
@@ -83,6 +85,32 @@ private slots:
         QCOMPARE(e.prompts.boxes.size(), 1);
         QCOMPARE(e.prompts.boxes[0].title, kLrcImportTitle);
         QCOMPARE(e.prompts.boxes[0].icon, PromptIcon::Critical);
+    }
+
+    // The song's own title goes before the media file's name, in the exports as on the video's
+    // title card; the ASS item writes the positioned script that players draw as it is.
+    void exportsTitleTheSongByItsTitleTagAndAssIsPositioned() {
+        test::EditorFixture e;
+        e.load(u"[00:05:00]君[00:06:00]\r\n\r\n@Title=歌の名\r\n@Ruby1=君,きみ\r\n"_s);
+        e.doc.state.MediaTitle = u"song"_s;
+        const QString lrc = e.path(u"out.lrc"_s), ass = e.path(u"out.ass"_s);
+        e.prompts.fileNames = {lrc, ass};
+        e.window->findChild<QAction*>(u"mnuExportlrc"_s)->trigger();
+        e.window->findChild<QAction*>(u"mnuExportass"_s)->trigger();
+        QVERIFY(readAll(lrc).startsWith(u"[ti:歌の名]\n"_s.toUtf8()));
+        const QString script = QString::fromUtf8(readAll(ass));
+        QVERIFY(script.contains(u"\nTitle: 歌の名\n"_s));
+        QVERIFY(script.contains(u"PlayResX: 1280\nPlayResY: 720\n"_s));
+        // The base turns when its reading is sung through; the reading is an event of its own,
+        // wiped mora by mora, both shown from the line's lead-in on (2 s).
+        QVERIFY(script.contains(u"Dialogue: 0,0:00:02.00,0:00:06.50,Default,,0,0,0,,{\\pos("_s));
+        QVERIFY(script.contains(u"}{\\k400}{\\k0}君\n"_s));
+        // Each mora wiped for its half second, from about 5 s on (a little later by the space
+        // in front of its glyph, since libass wipes from the ink).
+        static const QRegularExpression reading(
+            uR"(\}\{\\k3\d\d\}\{\\kf(4\d|5\d)\}き(\{\\k\d+\})?\{\\kf(4\d|5\d)\}み\n)"_s);
+        QVERIFY2(reading.match(script).hasMatch(), qPrintable(script));
+        QVERIFY(!script.contains(u'|'));
     }
 
     // An LRC file opens as a document without a file of its own: the first save asks for a

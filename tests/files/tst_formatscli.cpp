@@ -66,12 +66,14 @@ private slots:
 
     void ffprobeReadsTheTagsAsCueStarts_data() {
         QTest::addColumn<QString>("id");
-        for (const char* id : {"lrc", "elrc", "ass", "srt", "vtt"})
+        // The playable ASS shows each line ahead of its first tag; the templater's form is
+        // timed by the tags.
+        for (const char* id : {"lrc", "elrc", "ass-template", "srt", "vtt"})
             QTest::newRow(id) << QString::fromLatin1(id);
     }
     void ffprobeReadsTheTagsAsCueStarts() {
         QFETCH(QString, id);
-        const QString ext = id == u"elrc" ? u"lrc"_s : id;
+        const QString ext = id == u"elrc" ? u"lrc"_s : id == u"ass-template" ? u"ass"_s : id;
         const QString out = dir_.filePath(id + u'.' + ext);
         const auto r = runCli({u"export"_s, id, song_, out, u"--title"_s, u"曲"_s});
         QCOMPARE(r.err, QString());

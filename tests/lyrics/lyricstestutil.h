@@ -3,6 +3,7 @@
 // text form of its cells ("tag caption" joined by " | ").
 
 #include "common/cellstext.h"
+#include "common/gridlayouter.h"
 #include "lyrics/document.h"
 #include "lyrics/reader.h"
 #include "settings/corevalues.h"
@@ -21,8 +22,13 @@ struct Doc {
     void load(QStringView text) { LoadLyricsText(doc, text); }
     // The document takes a copy of the settings' layout values; this hands it the new ones.
     void applySettings() { doc.setLayout(CellLayoutFrom(settings)); }
-    // What the styled exports take from the settings as they are now.
-    ExportStyle style() const { return ExportStyleFrom(settings); }
+    // What the styled exports take from the settings as they are now, text laid out on a grid.
+    ExportStyle style() const {
+        static const GridLayouter grid;
+        ExportStyle s = ExportStyleFrom(settings);
+        s.layouter = &grid;
+        return s;
+    }
 
     QString cells() const { return CellsText(doc); }
 };

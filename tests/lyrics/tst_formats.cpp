@@ -67,7 +67,7 @@ private slots:
             << kLeading << u"vtt"_s << QString()
             << u"WEBVTT\n\n1\n00:01:23.450 --> 00:01:26.450\nらり\n\n"_s;
         QTest::newRow("ass")
-            << kSong << u"ass"_s << u"曲"_s
+            << kSong << u"ass-template"_s << u"曲"_s
             << u"[Script Info]\n"
                u"; Karaoke lyrics written by Utamark\n"
                u"Title: 曲\n"
@@ -92,7 +92,7 @@ private slots:
                u"Dialogue: 0,0:00:03.00,0:00:05.00,Default,,0,0,0,,{\\kf40}う{\\kf160}AB\n"
                u"Dialogue: 0,0:00:05.00,0:00:08.00,Default,,0,0,0,,{\\kf300}お\n"_s;
         QTest::newRow("ass, leading text and markup characters")
-            << u"ら[01:23:45]{り}[01:24:00]"_s << u"ass"_s << QString()
+            << u"ら[01:23:45]{り}[01:24:00]"_s << u"ass-template"_s << QString()
             << u"Dialogue: 0,0:01:23.45,0:01:24.00,Default,,0,0,0,,ら{\\kf55}｛り｝\n"_s;
         QTest::newRow("ttml, leading text")
             << kLeading << u"ttml"_s << u"A<B"_s
@@ -115,9 +115,9 @@ private slots:
         QFETCH(QString, expected);
         const QString text = exported(kra, id, title);
         // The ASS header is checked in full once; other rows compare the events.
-        if (id == u"ass" && !title.isEmpty())
+        if (id == u"ass-template" && !title.isEmpty())
             QCOMPARE(text, expected);
-        else if (id == u"ass")
+        else if (id == u"ass-template")
             QCOMPARE(text.mid(text.indexOf(u"Dialogue:"_s)), expected);
         else
             QCOMPARE(text, expected);
@@ -161,7 +161,7 @@ private slots:
                  u"2\n00:00:01,000 --> 00:00:04,000\nウ\n\n"_s);
         QVERIFY(exported(kra, u"vtt"_s, QString())
                     .contains(u"00:01:40.390 --> 00:01:40.390\nア<00:01:40.390>イ\n"_s));
-        QVERIFY(exported(kra, u"ass"_s, QString())
+        QVERIFY(exported(kra, u"ass-template"_s, QString())
                     .contains(u"Dialogue: 0,0:01:40.39,0:01:40.39,"_s));
     }
 
@@ -179,7 +179,7 @@ private slots:
         const QString vtt = FindExportFormat(u"vtt")->text(d.doc, d.style(), u"t-->"_s);
         QVERIFY(vtt.startsWith(u"WEBVTT t->\n\n"_s));
         QVERIFY(vtt.contains(u"\na--&gt;b&lt;c&gt;&amp;{d}\n"_s));
-        const QString ass = FindExportFormat(u"ass")->text(d.doc, d.style(), QString());
+        const QString ass = FindExportFormat(u"ass-template")->text(d.doc, d.style(), QString());
         QVERIFY(ass.contains(u"Style: Default,Noto Sans CJK JP,"_s));
         QVERIFY(ass.contains(u"{\\kf300}a-->b<c>&｛d｝\n"_s));
     }

@@ -238,6 +238,10 @@ private slots:
         LyricsDocument titled(metrics, CellLayoutFrom(settings));
         LoadLyricsText(titled, QStringLiteral("[00:01:00]あ\r\n\r\n@Artist=誰か\r\n@Title= 島の歌 \r\n"));
         QCOMPARE(DocumentTitle(titled), QStringLiteral("島の歌"));
+        // The song's title: its own, else the media file's name.
+        titled.state.MediaTitle = doc.state.MediaTitle = QStringLiteral("song");
+        QCOMPARE(SongTitle(titled), QStringLiteral("島の歌"));
+        QCOMPARE(SongTitle(doc), QStringLiteral("song"));
         const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
         QCOMPARE(lines.size(), 1u);
         const KaraokeLine& line = lines[0];

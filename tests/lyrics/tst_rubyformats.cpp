@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 
 using namespace utamark;
+using namespace Qt::StringLiterals;
 using utamark::test::Doc;
 
 namespace {
@@ -68,7 +69,7 @@ class RubyFormatsTest : public QObject {
 private slots:
     void assWritesFuriganaSyllables() {
         Doc d(kWorked);
-        const QString ass = AssText(d.doc, d.style(), QString());
+        const QString ass = AssTemplateText(d.doc, d.style(), QString());
         QVERIFY(ass.contains(QStringLiteral("Dialogue: 0,0:00:01.00,0:00:04.00,Default,,0,0,0,,")));
         QCOMPARE(dialogueText(ass, 0),
                  QStringLiteral("{\\kf50}島|し{\\kf50}#|ま{\\kf50}島|じ{\\kf50}#|ま{\\kf50}島|と{\\kf50}#|う"));
@@ -76,7 +77,7 @@ private slots:
         // A templater's reading of the mixed document: each base with its furigana, the
         // continuations joined to it, the line's time shared out without gaps.
         Doc m(kMixed);
-        const QString mixed = AssText(m.doc, m.style(), QString());
+        const QString mixed = AssTemplateText(m.doc, m.style(), QString());
         const std::vector<Syllable> line = syllables(dialogueText(mixed, 0));
         QCOMPARE(int(line.size()), 3);
         QCOMPARE(line[0].text, QStringLiteral("明日|あ"));
@@ -93,7 +94,7 @@ private slots:
         const QString path = dir.filePath("ruby.ass");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(ExportBytes(*FindExportFormat(u"ass"), d.doc, d.style(), QString(),
+        f.write(ExportBytes(*FindExportFormat(u"ass-template"), d.doc, d.style(), QString(),
                             TextEncoding::Utf8)
                     .bytes);
         f.close();
@@ -112,27 +113,34 @@ private slots:
         Doc d(kMixed);
         const QString ttml = TtmlText(d.doc, d.style(), QStringLiteral("歌"));
         QXmlStreamReader xml(ttml);
-        QStringList rubies; // tts:ruby role, text, begin, end of every ruby span
+        // Every span as "role[begin-end]" nested under its parent, roles from tts:ruby ("-" for
+        // a plain span), so the pairing of bases and texts shows.
+        QStringList open{u"p"_s};
+        QStringList seen;
         while (!xml.atEnd()) {
             xml.readNext();
+            if (xml.isEndElement() && xml.name() == u"span")
+                open.removeLast();
+            if (xml.isCharacters() && open.size() > 1)
+                seen << open.join(u'/') + u' ' + xml.text().toString();
             if (!xml.isStartElement() || xml.name() != u"span")
                 continue;
             const QXmlStreamAttributes a = xml.attributes();
-            const QString role = a.value(QStringLiteral("http://www.w3.org/ns/ttml#styling"),
-                                         QStringLiteral("ruby"))
-                                     .toString();
-            if (role == u"text" || role == u"base")
-                rubies << role + u':' + xml.readElementText() + u' ' +
-                              a.value(QStringLiteral("begin")).toString() + u'-' +
-                              a.value(QStringLiteral("end")).toString();
-            else if (role == u"container")
-                rubies << role + u' ' + a.value(QStringLiteral("begin")).toString() + u'-' +
-                              a.value(QStringLiteral("end")).toString();
+            const QString role =
+                a.value(u"http://www.w3.org/ns/ttml#styling"_s, u"ruby"_s).toString();
+            const QString begin = a.value(u"begin"_s).toString();
+            QString node = role.isEmpty() ? u"-"_s : role;
+            if (!begin.isEmpty())
+                node += u'[' + begin.mid(6) + u'-' + a.value(u"end"_s).toString().mid(6) + u']';
+            open << node;
         }
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
-        QCOMPARE(rubies, (QStringList{"container 00:00:10.000-00:00:11.500",
-                                      "base:明日 -", "text:あ 00:00:10.000-00:00:10.400",
-                                      "text:した 00:00:10.400-00:00:11.500"}));
+        // A base pairs with a text inside its container (never with a textContainer); each
+        // mora keeps its own time inside the text.
+        QCOMPARE(seen, (QStringList{u"p/container[10.000-11.500]/base 明日"_s,
+                                    u"p/container[10.000-11.500]/text/-[10.000-10.400] あ"_s,
+                                    u"p/container[10.000-11.500]/text/-[10.400-11.500] した"_s,
+                                    u"p/-[11.500-12.000] は"_s, u"p/-[13.000-14.000] 空"_s}));
     }
 
     void vttAndLrcWriteReadings() {

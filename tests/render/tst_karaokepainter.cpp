@@ -46,6 +46,36 @@ private slots:
         QVERIFY(longLine.height() < upper.height());
     }
 
+    // The title card stands in the middle of the frame, at every size.
+    void titleCardIsCentred() {
+        for (const QSize frame : {QSize(1280, 720), QSize(1920, 1080)}) {
+            const KaraokeTimeline t({Line(QStringLiteral("うた"), 5000)}, QStringLiteral("島の歌"));
+            KaraokePainter painter(t, frame, {QString(), Qt::white, Qt::red, Qt::black});
+            QImage img(frame, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            const KaraokeFrame f = t.frameAt(0);
+            QVERIFY(f.title && f.lines.empty());
+            painter.paint(p, f);
+            p.end();
+            QRect ink;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) > 128)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY(!ink.isEmpty());
+            // The glyphs' own box: within a tenth of the text's height of the middle.
+            const QPointF middle = QRectF(ink).center();
+            QVERIFY2(std::abs(middle.x() - frame.width() / 2.0) <= ink.height() / 10.0 &&
+                         std::abs(middle.y() - frame.height() / 2.0) <= ink.height() / 10.0,
+                     qPrintable(QStringLiteral("%1x%2: centre at %3,%4")
+                                    .arg(frame.width())
+                                    .arg(frame.height())
+                                    .arg(middle.x())
+                                    .arg(middle.y())));
+        }
+    }
+
     void aReadingStandsOverItsBaseAndIsWipedMoraByMora() {
         KaraokeLine line = Line(QStringLiteral("明日"), 1000);
         line.pieces[0].reading = {{QStringLiteral("あ"), 1000, 1300},
