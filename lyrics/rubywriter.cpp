@@ -212,8 +212,11 @@ QStringList MetadataLines(const LyricsDocument& doc) {
     std::vector<QStringList> whole;
     if (!readable.empty()) {
         const OccurrenceFinder probe(doc, readableBases);
+        auto occurs = MakeByBase<bool>();
+        for (const QStringList& b : readableBases)
+            occurs.emplace(b, !probe.all(b).empty());
         for (auto& [i, e] : readable) {
-            if (probe.all(e.base).empty()) {
+            if (!occurs[e.base]) {
                 reserved.insert(e.n);
                 continue;
             }
