@@ -89,6 +89,54 @@ void BM_WriteWithRubies32767Cells(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteWithRubies32767Cells)->Unit(benchmark::kMillisecond);
 
+// A file just under the size limit that holds many "@Ruby" entries: 1,000,000 cells (20,000
+// lines of 49 kanji out of fifty) and 50,000 entries, a thousand per kanji, each giving its
+// reading to the occurrences of twenty lines by its window. Read, and written back.
+QString manyEntriesLyrics() {
+    const QString kanji = QStringLiteral("夢空心海島花風雪星月光声涙歌道愛君僕春夏秋冬朝夜街雨虹"
+                                         "森川山火水木金土日明暗時今胸手目髪影色音");
+    const QString kana = QStringLiteral("あいうえおかきくけこさしすせそ");
+    QString text;
+    for (int line = 0; line < 20000; ++line) {
+        text += MsecToTag(line * 100);
+        for (int k = 0; k < 49; ++k)
+            text += kanji[(line + k) % kanji.size()];
+        text += u'\n';
+    }
+    int n = 0;
+    for (int j = 0; j < 1000; ++j)
+        for (int b = 0; b < kanji.size(); ++b)
+            text += QStringLiteral("\n@Ruby%1=").arg(++n) + kanji[b] + u',' + kana[(b + j) % kana.size()] +
+                    u',' + MsecToTag(j * 2000) + u',' + MsecToTag((j + 1) * 2000);
+    return text;
+}
+
+void BM_ReadManyRubyEntries(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    const QString text = manyEntriesLyrics();
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
+    for (auto _ : state)
+        LoadLyricsText(doc, text);
+    state.counters["bytes_cp932"] = double(EncodeText(text, TextEncoding::Cp932).bytes.size());
+    state.counters["cells"] = doc.state.LastCell;
+    state.counters["rubies"] = double(doc.rubies.size());
+    state.counters["unread"] = double(doc.rubyProblems.size());
+}
+BENCHMARK(BM_ReadManyRubyEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WriteManyRubyEntries(benchmark::State& state) {
+    const Settings settings = DefaultSettings();
+    const FixedCellMetrics metrics;
+    LyricsDocument doc(metrics, CellLayoutFrom(settings));
+    LoadLyricsText(doc, manyEntriesLyrics());
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = CellsToFileText(doc).count(QStringLiteral("@Ruby"));
+    state.counters["entries"] = double(lines);
+}
+BENCHMARK(BM_WriteManyRubyEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_LoadAndWrite1MiBFile(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.kra"));

@@ -9,6 +9,8 @@
 #include "lyrics/writer.h"
 #include "settings/corevalues.h"
 
+#include <algorithm>
+
 using namespace utamark;
 
 namespace {
@@ -25,6 +27,27 @@ QString meaning(const LyricsDocument& doc, const Ruby& r) {
         at += r.morae[std::size_t(k)].kana.size();
     }
     return s;
+}
+
+// The digits after "@Ruby" (in any case), as a number; "" when there are none.
+QString numberOf(const QString& line) {
+    qsizetype i = 5;
+    while (i < line.size() && line[i] >= u'0' && line[i] <= u'9')
+        ++i;
+    const QString digits = line.mid(5, i - 5);
+    bool ok = false;
+    const int n = digits.toInt(&ok);
+    return ok ? QString::number(n) : digits;
+}
+
+// A kept "@Ruby" line without its number.
+QString withoutNumber(const QString& line) {
+    if (!line.startsWith(QStringLiteral("@Ruby")))
+        return line;
+    qsizetype i = 5;
+    while (i < line.size() && line[i] >= u'0' && line[i] <= u'9')
+        ++i;
+    return line.left(5) + line.mid(i);
 }
 
 } // namespace
@@ -46,14 +69,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.obj[i].Caption == doc.obj[i].Caption);
         FUZZ_CHECK(again.obj[i].ToolTipText == doc.obj[i].ToolTipText);
     }
-    // Unread "@Ruby" lines are kept as they are; a few numberings of them cannot be kept unread
-    // beside the new entries (see MetadataReadsBack).
-    if (!MetadataReadsBack(doc))
-        return 0;
-    FUZZ_CHECK(again.metadata == doc.metadata);
-    FUZZ_CHECK(again.rubies.size() == doc.rubies.size());
-    for (std::size_t r = 0; r < doc.rubies.size(); ++r)
-        FUZZ_CHECK(meaning(again, again.rubies[r]) == meaning(doc, doc.rubies[r]));
+    // Unread "@Ruby" lines are kept and stay unread; one that could be read may take another
+    // number, to stand after the entries of its base.
+    FUZZ_CHECK(again.metadata.size() == doc.metadata.size());
+    for (qsizetype i = 0; i < doc.metadata.size(); ++i)
+        FUZZ_CHECK(withoutNumber(again.metadata[i]) == withoutNumber(doc.metadata[i]));
+    FUZZ_CHECK(again.rubyProblems.size() == doc.rubyProblems.size());
+    // No two entries written share a number, nor does an entry share one with a kept line.
+    {
+        QStringList entries = MetadataLines(doc);
+        for (const QString& kept : again.metadata)
+            entries.removeOne(kept);
+        std::vector<QString> numbers;
+        for (const QString& e : entries)
+            numbers.push_back(numberOf(e));
+        std::sort(numbers.begin(), numbers.end());
+        FUZZ_CHECK(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
+        for (const QString& kept : again.metadata)
+            if (kept.startsWith(QStringLiteral("@Ruby"), Qt::CaseInsensitive))
+                FUZZ_CHECK(!std::binary_search(numbers.begin(), numbers.end(), numberOf(kept)));
+    }
     // What was written is canonical: written again, it stays as it is.
     FUZZ_CHECK(CellsToFileText(again) == saved);
     return 0;

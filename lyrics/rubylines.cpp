@@ -1,229 +1,16 @@
 #include "lyrics/rubylines.h"
 
-#include "lyrics/kana.h"
 #include "lyrics/lineends.h"
-#include "lyrics/reader.h"
+#include "lyrics/rubyentries.h"
 #include "lyrics/timetag.h"
 
-#include <QHash>
 #include <algorithm>
-#include <map>
 #include <numeric>
+#include <utility>
 
 namespace utamark {
 
-namespace {
-
-constexpr QStringView kRubyKey = u"@Ruby";
-
-// The captions a text makes when it is read as lyrics; empty when it holds a tag.
-QStringList captionsOf(QStringView text, const SymbolWidener& widen) {
-    QStringList out;
-    const QString line = NormalizeLine(text, widen);
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const TokenSpan t = ScanToken(line, i);
-        i = t.end - 1;
-        if (!t.widenKana && IsTimeTag(t.text(line)))
-            return {};
-        out.push_back(t.caption(line));
-    }
-    return out;
-}
-
-int cellMsec(const LyricsDocument& doc, int cell) {
-    const QString& tag = doc.obj[std::size_t(cell)].ToolTipText;
-    return tag.isEmpty() ? -1 : TagToMsec(tag);
-}
-
-// For every cell, the time of the nearest tag before it; -1 when none comes before.
-std::vector<int> tagsBefore(const LyricsDocument& doc) {
-    std::vector<int> before(std::size_t(doc.state.LastCell) + 2, -1);
-    int last = -1;
-    for (int i = 1; i <= doc.state.LastCell; ++i) {
-        before[std::size_t(i)] = last;
-        const int ms = cellMsec(doc, i);
-        if (ms >= 0)
-            last = ms;
-    }
-    return before;
-}
-
-// Where a base may stand: its cells match the captions in a row, on one line.
-struct Occurrence {
-    int first = 0;
-    int last = 0;
-};
-
-// Finds the occurrences of every base in the same way for reading and writing: longer bases
-// first (then in text order), each base's occurrences left to right without overlapping each
-// other or a cell that an earlier base took. `take` decides per base which of its occurrences
-// take their cells (those that got a ruby).
-class OccurrenceFinder {
-public:
-    OccurrenceFinder(const LyricsDocument& doc, const std::vector<QStringList>& bases)
-        : doc_(doc), taken_(std::size_t(doc.state.LastCell) + 2, false) {
-        QHash<QString, int> wanted;
-        for (const QStringList& b : bases)
-            if (!b.isEmpty())
-                wanted.insert(b.front(), 0);
-        for (int i = 1; i <= doc.state.LastCell; ++i) {
-            const QString& c = doc.obj[std::size_t(i)].Caption;
-            if (wanted.contains(c) && !doc.isLineEndCaption(i))
-                starts_[c].push_back(i);
-        }
-    }
-
-    // Every place the base occurs, ignoring what other bases took.
-    std::vector<Occurrence> all(const QStringList& base) const {
-        std::vector<Occurrence> out;
-        const auto it = starts_.find(base.front());
-        if (it == starts_.end())
-            return out;
-        const int n = int(base.size());
-        for (int s : it->second) {
-            if (s + n - 1 > doc_.state.LastCell)
-                break;
-            bool match = true;
-            for (int k = 1; k < n && match; ++k) {
-                const int c = s + k;
-                match = !doc_.isLineEndCaption(c) && doc_.obj[std::size_t(c)].Caption == base[k];
-            }
-            if (match)
-                out.push_back({s, s + n - 1});
-        }
-        return out;
-    }
-
-    // The occurrences left for the base: not overlapping one before them or a taken cell.
-    std::vector<Occurrence> free(const QStringList& base) const {
-        std::vector<Occurrence> out;
-        int end = 0;
-        for (const Occurrence& o : all(base)) {
-            if (o.first <= end)
-                continue;
-            bool clear = true;
-            for (int c = o.first; c <= o.last && clear; ++c)
-                clear = !taken_[std::size_t(c)];
-            if (!clear)
-                continue;
-            out.push_back(o);
-            end = o.last;
-        }
-        return out;
-    }
-
-    void take(const Occurrence& o) {
-        for (int c = o.first; c <= o.last; ++c)
-            taken_[std::size_t(c)] = true;
-    }
-
-private:
-    const LyricsDocument& doc_;
-    std::map<QString, std::vector<int>> starts_;
-    std::vector<bool> taken_;
-};
-
-// The order in which bases claim cells: longer first, then by their text.
-bool claimsBefore(const QStringList& a, const QStringList& b) {
-    if (a.size() != b.size())
-        return a.size() > b.size();
-    return a < b;
-}
-
-struct Entry {
-    int n = 0;
-    QStringList base;
-    bool none = false; // READING equals BASE
-    QStringList kana;
-    std::vector<int> rel; // per mora, ms after the base's tag; -1 for none
-    int start = -1;       // -1: open
-    int end = -1;
-    bool holds(int t) const { return (start < 0 || t >= start) && (end < 0 || t < end); }
-};
-
-// A tag at text[i]: its length (10), or 0 when none starts there.
-int tagAt(QStringView text, qsizetype i) {
-    return i + 10 <= text.size() && IsTimeTag(text.mid(i, 10)) ? 10 : 0;
-}
-
-// The morae of READING and their relative times. Tags are the stops: with tags, each piece
-// between them is one mora; without any, the kana rules split the reading.
-bool parseReading(QStringView reading, Entry& e) {
-    if (reading.isEmpty())
-        return false;
-    if (!reading.contains(u'[')) {
-        e.kana = SplitMorae(reading);
-        e.rel.assign(std::size_t(e.kana.size()), -1);
-        return true;
-    }
-    QString piece;
-    int pendingRel = -1;
-    for (qsizetype i = 0; i < reading.size(); ++i) {
-        if (reading[i] != u'[') {
-            piece += reading[i];
-            continue;
-        }
-        if (!tagAt(reading, i) || piece.isEmpty())
-            return false; // a broken tag, a tag first or two in a row
-        e.kana.push_back(piece);
-        e.rel.push_back(pendingRel);
-        piece.clear();
-        pendingRel = TagToMsec(reading.mid(i, 10));
-        i += 9;
-    }
-    if (piece.isEmpty())
-        return false; // a tag with no mora after it
-    e.kana.push_back(piece);
-    e.rel.push_back(pendingRel);
-    return true;
-}
-
-// A window bound: empty, or a tag.
-bool parseBound(QStringView s, int& ms) {
-    if (s.isEmpty()) {
-        ms = -1;
-        return true;
-    }
-    if (!IsTimeTag(s))
-        return false;
-    ms = TagToMsec(s);
-    return true;
-}
-
-// Reads "@RubyN=…" into e; false when the line is broken.
-bool parseEntry(QStringView line, Entry& e, const SymbolWidener& widen) {
-    qsizetype i = kRubyKey.size();
-    qsizetype digits = i;
-    while (digits < line.size() && line[digits].isDigit() && line[digits].unicode() < 0x80)
-        ++digits;
-    if (digits == i || digits >= line.size() || line[digits] != u'=')
-        return false;
-    bool ok = false;
-    e.n = line.mid(i, digits - i).toInt(&ok);
-    if (!ok)
-        return false;
-    const QList<QStringView> fields = line.mid(digits + 1).split(u',');
-    if (fields.size() < 2 || fields.size() > 4)
-        return false;
-    e.base = captionsOf(fields[0], widen);
-    if (e.base.isEmpty())
-        return false;
-    if (!parseBound(fields.size() > 2 ? fields[2] : QStringView(), e.start) ||
-        !parseBound(fields.size() > 3 ? fields[3] : QStringView(), e.end))
-        return false;
-    if (fields[1] == fields[0]) {
-        e.none = true;
-        return true;
-    }
-    return parseReading(fields[1], e);
-}
-
-bool isRubyLine(QStringView line) {
-    return line.startsWith(kRubyKey) && line.size() > kRubyKey.size() &&
-           line[kRubyKey.size()].isDigit();
-}
-
-} // namespace
+using namespace rubyentries;
 
 namespace {
 
@@ -260,6 +47,74 @@ std::vector<qsizetype> NonLyricsLines(QStringView text, QStringList* metadata) {
     return skip;
 }
 
+namespace {
+
+// For each occurrence (by its key, -1 for one without a tag before it), the entry that gives it
+// its reading: the first of `ids` whose window holds the key; the first entry for a key of -1.
+// Each entry claims its range of the sorted keys, skipping those claimed before, so that a base
+// with many entries and occurrences costs one pass over each, not their product.
+std::vector<int> chooseEntries(const std::vector<Entry>& entries, const std::vector<int>& ids,
+                               const std::vector<int>& keys) {
+    std::vector<int> chosen(keys.size(), -1);
+    std::vector<std::size_t> order;
+    for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (keys[j] < 0)
+            chosen[j] = ids.front();
+        else
+            order.push_back(j);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // next[i]: the first position at or after i not claimed yet (order.size() when none).
+    std::vector<std::size_t> next(order.size() + 1);
+    std::iota(next.begin(), next.end(), std::size_t(0));
+    const auto find = [&next](std::size_t i) {
+        std::size_t root = i;
+        while (next[root] != root)
+            root = next[root];
+        while (next[i] != root)
+            i = std::exchange(next[i], root);
+        return root;
+    };
+    const auto keyAt = [&](std::size_t i) { return keys[order[i]]; };
+    const auto lowerBound = [&](int t) {
+        std::size_t lo = 0, hi = order.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (keyAt(mid) < t)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    for (int id : ids) {
+        const Entry& e = entries[std::size_t(id)];
+        const std::size_t from = e.start < 0 ? 0 : lowerBound(e.start);
+        const std::size_t to = e.end < 0 ? order.size() : lowerBound(e.end);
+        for (std::size_t i = find(from); i < to; i = find(i)) {
+            chosen[order[i]] = id;
+            next[i] = i + 1;
+        }
+    }
+    return chosen;
+}
+
+Ruby rubyFrom(const Entry& e, const Occurrence& o, int own) {
+    Ruby r{o.first, o.last, {}};
+    const int ref = e.ref >= 0 ? e.ref : own;
+    for (qsizetype k = 0; k < e.kana.size(); ++k) {
+        Mora m{e.kana[k], QString()};
+        const int rel = e.rel[std::size_t(k)];
+        if (k > 0 && ref >= 0 && rel >= 0)
+            m.tag = MsecToTag(ClampTagMsec(std::int64_t(ref) + rel));
+        r.morae.push_back(std::move(m));
+    }
+    return r;
+}
+
+} // namespace
+
 void ReadRubyLines(LyricsDocument& doc, const QStringList& lines) {
     doc.rubies.clear();
     doc.metadata.clear();
@@ -268,84 +123,73 @@ void ReadRubyLines(LyricsDocument& doc, const QStringList& lines) {
     if (lines.isEmpty())
         return;
     const SymbolWidener widen(doc.layout().WideSymbols);
-    // Each line: -2 other metadata, -1 a broken ruby line, else its entry.
-    std::vector<int> kind(std::size_t(lines.size()), -2);
     std::vector<Entry> entries;
-    std::vector<QStringList> bases;
+    std::vector<qsizetype> lineOf;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!isRubyLine(lines[i]))
-            continue;
         Entry e;
-        if (parseEntry(lines[i], e, widen)) {
-            kind[std::size_t(i)] = int(entries.size());
-            bases.push_back(e.base);
+        if (ParseEntry(lines[i], e, widen)) {
             entries.push_back(std::move(e));
-        } else {
-            kind[std::size_t(i)] = -1;
+            lineOf.push_back(i);
         }
+    }
+    // Each base's entries in the order they apply: by number, then by place. Numbers need not
+    // follow on from each other; a gap or a line set aside changes nothing for the others.
+    auto byBase = MakeByBase<std::vector<int>>();
+    for (std::size_t id = 0; id < entries.size(); ++id)
+        byBase[entries[id].base].push_back(int(id));
+    std::vector<QStringList> bases;
+    for (auto& [base, ids] : byBase) {
+        bases.push_back(base);
+        std::stable_sort(ids.begin(), ids.end(), [&entries](int a, int b) {
+            return entries[std::size_t(a)].n < entries[std::size_t(b)].n;
+        });
     }
     OccurrenceFinder finder(doc, bases);
-    // Numbers count the lines that are read; a broken one or a base found nowhere takes none,
-    // so that the lines after it keep their meaning.
-    std::map<QStringList, std::vector<int>, bool (*)(const QStringList&, const QStringList&)>
-        byBase(claimsBefore);
-    int expected = 1;
-    for (std::size_t i = 0; i < kind.size(); ++i) {
-        const int id = kind[i];
-        if (id < 0)
-            continue;
-        Entry& e = entries[std::size_t(id)];
-        if (e.n != expected || finder.all(e.base).empty()) {
-            kind[i] = -1;
-            continue;
+    const std::vector<int> before = TagsBefore(doc);
+    std::vector<bool> used(entries.size(), false);
+    for (const auto& [base, ids] : byBase) {
+        const std::vector<Occurrence> occs = finder.free(base);
+        std::vector<int> keys;
+        keys.reserve(occs.size());
+        for (const Occurrence& o : occs) {
+            const int own = CellMsec(doc, o.first);
+            keys.push_back(own >= 0 ? own : before[std::size_t(o.first)]);
         }
-        ++expected;
-        byBase[e.base].push_back(id);
+        const std::vector<int> chosen = chooseEntries(entries, ids, keys);
+        for (std::size_t j = 0; j < occs.size(); ++j) {
+            if (chosen[j] < 0)
+                continue;
+            const Entry& e = entries[std::size_t(chosen[j])];
+            used[std::size_t(chosen[j])] = true;
+            if (e.none)
+                continue;
+            doc.rubies.push_back(rubyFrom(e, occs[j], CellMsec(doc, occs[j].first)));
+            finder.take(occs[j]);
+        }
     }
+    std::sort(doc.rubies.begin(), doc.rubies.end(),
+              [](const Ruby& a, const Ruby& b) { return a.firstCell < b.firstCell; });
+
+    // What gave no occurrence its reading stays as it was, named: a broken line, one whose base
+    // is gone from the lyrics, one whose window holds none of its base's occurrences.
+    std::vector<bool> read(std::size_t(lines.size()), false);
+    for (std::size_t id = 0; id < entries.size(); ++id)
+        if (used[id])
+            read[std::size_t(lineOf[id])] = true;
     bool placed = false;
-    for (std::size_t i = 0; i < kind.size(); ++i) {
-        if (kind[i] >= 0) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (read[std::size_t(i)]) {
             if (!placed)
                 doc.rubyLinesAt = int(doc.metadata.size());
             placed = true;
             continue;
         }
-        doc.metadata.push_back(lines[qsizetype(i)]);
-        if (kind[i] == -1)
-            doc.rubyProblems.push_back(lines[qsizetype(i)]);
+        doc.metadata.push_back(lines[i]);
+        if (LooksLikeRubyLine(lines[i]))
+            doc.rubyProblems.push_back(lines[i]);
     }
     if (!placed)
         doc.rubyLinesAt = int(doc.metadata.size());
-
-    const std::vector<int> before = tagsBefore(doc);
-    for (const auto& [base, ids] : byBase) {
-        for (const Occurrence& o : finder.free(base)) {
-            const int own = cellMsec(doc, o.first);
-            const int key = own >= 0 ? own : before[std::size_t(o.first)];
-            const Entry* chosen = nullptr;
-            for (int id : ids) {
-                const Entry& e = entries[std::size_t(id)];
-                if (key < 0 || e.holds(key)) {
-                    chosen = &e;
-                    break;
-                }
-            }
-            if (!chosen || chosen->none)
-                continue;
-            Ruby r{o.first, o.last, {}};
-            for (qsizetype k = 0; k < chosen->kana.size(); ++k) {
-                Mora m{chosen->kana[k], QString()};
-                const int rel = chosen->rel[std::size_t(k)];
-                if (k > 0 && own >= 0 && rel >= 0)
-                    m.tag = MsecToTag(ClampTagMsec(std::int64_t(own) + rel));
-                r.morae.push_back(std::move(m));
-            }
-            doc.rubies.push_back(std::move(r));
-            finder.take(o);
-        }
-    }
-    std::sort(doc.rubies.begin(), doc.rubies.end(),
-              [](const Ruby& a, const Ruby& b) { return a.firstCell < b.firstCell; });
 }
 
 QString RubyProblemText(const QStringList& lines) {
@@ -355,7 +199,7 @@ QString RubyProblemText(const QStringList& lines) {
 
 int MoraMsec(const LyricsDocument& doc, const Ruby& ruby, int k) {
     if (k == 0)
-        return cellMsec(doc, ruby.firstCell);
+        return CellMsec(doc, ruby.firstCell);
     const QString& tag = ruby.morae[std::size_t(k)].tag;
     return tag.isEmpty() ? -1 : TagToMsec(tag);
 }
@@ -377,213 +221,11 @@ std::vector<TimedPoint> TimedPoints(const LyricsDocument& doc) {
             }
             continue;
         }
-        const int ms = cellMsec(doc, i);
+        const int ms = CellMsec(doc, i);
         if (ms >= 0)
             out.push_back({i, -1, ms});
     }
     return out;
-}
-
-// --- writing ---------------------------------------------------------------------------------
-
-namespace {
-
-// What one occurrence should read: no ruby, or the reading with times relative to the base's
-// tag (unknown when the base has no tag: it then fits any times).
-struct Value {
-    bool ruby = false;
-    QStringList kana;
-    std::vector<int> rel;
-    bool timed = false;
-
-    bool fits(const Value& o) const {
-        if (ruby != o.ruby)
-            return false;
-        if (!ruby)
-            return true;
-        return kana == o.kana && (!timed || !o.timed || rel == o.rel);
-    }
-};
-
-struct Occ {
-    Occurrence at;
-    int key = -1;
-    Value value;
-};
-
-struct OutEntry {
-    int firstUse = 0;
-    QString text; // everything after "@RubyN="
-};
-
-QString readingText(const Value& v) {
-    QString s;
-    for (qsizetype k = 0; k < v.kana.size(); ++k) {
-        if (k > 0 && v.timed && v.rel[std::size_t(k)] >= 0)
-            s += MsecToTag(v.rel[std::size_t(k)]);
-        s += v.kana[k];
-    }
-    return s;
-}
-
-} // namespace
-
-QStringList RubyLines(const LyricsDocument& doc) {
-    if (doc.rubies.empty())
-        return {};
-    // The bases as the reader will see them again.
-    std::map<QStringList, int, bool (*)(const QStringList&, const QStringList&)> baseIds(
-        claimsBefore);
-    std::vector<QStringList> bases;
-    for (const Ruby& r : doc.rubies) {
-        QStringList base;
-        for (int c = r.firstCell; c <= r.lastCell; ++c)
-            base.push_back(doc.obj[std::size_t(c)].Caption);
-        if (r.morae.empty())
-            continue;
-        if (baseIds.emplace(base, int(bases.size())).second)
-            bases.push_back(base);
-    }
-    OccurrenceFinder finder(doc, bases);
-    const std::vector<int> before = tagsBefore(doc);
-    std::vector<OutEntry> out;
-    for (const auto& [base, id] : baseIds) {
-        // A comma would end the field; its full-width form reads back as the same cell.
-        const QString baseText = base.join(QString()).replace(u',', u'，');
-        std::vector<Occ> occs;
-        for (const Occurrence& o : finder.free(base)) {
-            Occ occ{o, -1, {}};
-            const int own = cellMsec(doc, o.first);
-            occ.key = own >= 0 ? own : before[std::size_t(o.first)];
-            const Ruby* r = doc.RubyAt(o.first);
-            if (r && r->firstCell == o.first && r->lastCell == o.last) {
-                occ.value.ruby = true;
-                occ.value.timed = own >= 0;
-                for (int k = 0; k < int(r->morae.size()); ++k) {
-                    occ.value.kana.push_back(r->morae[std::size_t(k)].kana);
-                    const int ms = k == 0 ? -1 : MoraMsec(doc, *r, k);
-                    // A mora sung before its base cannot be written; it keeps the base's time.
-                    occ.value.rel.push_back(ms < 0 ? -1 : std::max(0, ms - own));
-                }
-                finder.take(o);
-            }
-            occs.push_back(std::move(occ));
-        }
-        std::stable_sort(occs.begin(), occs.end(),
-                         [](const Occ& a, const Occ& b) { return a.key < b.key; });
-        // Runs of neighbouring keys that fit one value; equal keys cannot be told apart.
-        struct Run {
-            std::size_t begin, end;
-            Value value;
-            int firstUse;
-        };
-        std::vector<Run> runs;
-        for (std::size_t i = 0; i < occs.size(); ++i) {
-            const Occ& o = occs[i];
-            const bool sameKey = i > 0 && occs[i - 1].key == o.key;
-            if (!runs.empty() && (sameKey || runs.back().value.fits(o.value))) {
-                Run& r = runs.back();
-                r.end = i + 1;
-                r.firstUse = std::min(r.firstUse, o.at.first);
-                if (!r.value.timed && o.value.timed && r.value.ruby)
-                    r.value = o.value;
-                continue;
-            }
-            runs.push_back({i, i + 1, o.value, o.at.first});
-        }
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            const Run& r = runs[k];
-            const bool noKey = occs[r.begin].key < 0;
-            if (!r.value.ruby && !(noKey && runs.size() > 1))
-                continue; // a gap between windows reads as no ruby
-            const QString start = k == 0 ? QString() : MsecToTag(occs[r.begin].key);
-            const QString end = k + 1 == runs.size() ? QString() : MsecToTag(occs[runs[k + 1].begin].key);
-            QString text = baseText + u',' + (r.value.ruby ? readingText(r.value) : baseText);
-            if (!end.isEmpty())
-                text += u',' + start + u',' + end;
-            else if (!start.isEmpty())
-                text += u',' + start;
-            out.push_back({r.firstUse, text});
-        }
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const OutEntry& a, const OutEntry& b) { return a.firstUse < b.firstUse; });
-    QStringList lines;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        lines.push_back(QStringLiteral("@Ruby%1=").arg(i + 1) + out[i].text);
-    return lines;
-}
-
-namespace {
-
-// Whether reading `lines` again takes exactly the entries at [at, at + count) and leaves every
-// other "@Ruby" line unread, as it was.
-bool readsBack(const LyricsDocument& doc, const QStringList& lines, int at, int count) {
-    const SymbolWidener widen(doc.layout().WideSymbols);
-    std::vector<Entry> entries(std::size_t(lines.size()));
-    std::vector<bool> parsed(std::size_t(lines.size()), false);
-    std::vector<QStringList> bases;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (isRubyLine(lines[i]) && parseEntry(lines[i], entries[std::size_t(i)], widen)) {
-            parsed[std::size_t(i)] = true;
-            bases.push_back(entries[std::size_t(i)].base);
-        }
-    }
-    const OccurrenceFinder finder(doc, bases);
-    int expected = 1;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const bool ours = i >= at && i < at + count;
-        const bool taken = parsed[std::size_t(i)] && entries[std::size_t(i)].n == expected &&
-                           !finder.all(entries[std::size_t(i)].base).empty();
-        if (taken)
-            ++expected;
-        if (taken != ours)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-// The "@" lines as they are written, and whether they read back as they are meant.
-std::pair<QStringList, bool> metadataLines(const LyricsDocument& doc) {
-    const QStringList rubies = RubyLines(doc);
-    const int size = int(doc.metadata.size());
-    const auto withRubiesAt = [&](int at) {
-        QStringList lines = doc.metadata;
-        for (int i = 0; i < rubies.size(); ++i)
-            lines.insert(at + i, rubies[i]);
-        return lines;
-    };
-    const int original = std::clamp(doc.rubyLinesAt, 0, size);
-    const bool unread = std::any_of(doc.metadata.begin(), doc.metadata.end(),
-                                    [](const QString& l) { return isRubyLine(l); });
-    if (!unread)
-        return {withRubiesAt(original), true};
-    // Unread "@Ruby" lines are kept as they are, and must stay unread: a number that fits
-    // after the new entries would make one of them an entry. The entries go where they stood,
-    // else where no kept line fits.
-    std::vector<int> places{original, size, 0};
-    for (int at = 1; at < size && at < 64; ++at)
-        places.push_back(at);
-    for (int at : places) {
-        QStringList lines = withRubiesAt(at);
-        if (readsBack(doc, lines, at, int(rubies.size())))
-            return {lines, true};
-    }
-    return {withRubiesAt(original), false};
-}
-
-} // namespace
-
-QStringList MetadataLines(const LyricsDocument& doc) {
-    return metadataLines(doc).first;
-}
-
-bool MetadataReadsBack(const LyricsDocument& doc) {
-    return metadataLines(doc).second;
 }
 
 } // namespace utamark

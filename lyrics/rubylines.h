@@ -4,12 +4,18 @@
 //     @RubyN=BASE,READING[,START][,END]
 //
 // An entry gives READING to every occurrence of BASE whose first cell's tag T lies in
-// START <= T < END (an empty START or END leaves that side open). An occurrence without a tag
-// goes by the nearest tag before it, or takes the base's first entry when no tag comes before it.
-// Tags inside READING mark where its morae begin, relative to the tag of the base's first cell.
+// START <= T < END (an empty START or END leaves that side open); where several hold, the one
+// with the lowest N does (numbers need not follow on from each other). An occurrence without a
+// tag goes by the nearest tag before it, or takes the base's first entry when no tag comes
+// before it.
+// READING is split into morae by its stops: tags, each with the time of the mora after it, and
+// "|" for a stop without a time; with neither, by the kana rules. The tags count from the tag of
+// the base's first cell, or from a tag written first in READING: that form keeps the times of
+// morae whose base has no tag, or that are sung before it.
 //
 // Reading: each "@" line of the file is metadata, no lyrics. The reader hands them here once the
-// cells are built; valid "@Ruby" lines become rubies, the rest stays as it was.
+// cells are built; the "@Ruby" lines that give an occurrence its reading become rubies, the rest
+// stays as it was.
 // Writing: the rubies go back in a canonical form — entries numbered by first use, one per run of
 // occurrences that share a reading and its relative times, windows that give every occurrence
 // its own — so that a canonical file reads and writes back to the same bytes.
@@ -34,20 +40,16 @@ inline bool IsMetadataLine(QStringView line) {
 std::vector<qsizetype> NonLyricsLines(QStringView text, QStringList* metadata = nullptr);
 
 // Fills doc.rubies from the "@Ruby" lines among `lines` (the file's "@" lines in order) and keeps
-// everything else in doc.metadata. Lines that look like ruby lines but cannot be read (no comma,
-// a bad tag, N out of order, a BASE that occurs nowhere in the lyrics) stay metadata and are
-// listed in doc.rubyProblems. Call after the cells are built.
+// everything else in doc.metadata. A line meant as a ruby line that gives no occurrence its
+// reading (it cannot be read, its BASE occurs nowhere in the lyrics, its window holds none of
+// the occurrences) stays metadata as it was and is listed in doc.rubyProblems; the others are
+// read whatever their numbers. Call after the cells are built.
 void ReadRubyLines(LyricsDocument& doc, const QStringList& lines);
 
-// The ruby entries in canonical form, "@Ruby1=…" first.
-QStringList RubyLines(const LyricsDocument& doc);
-
-// Every "@" line as it is written: the metadata in order, the ruby entries at their place —
-// where they stood, or where no unread "@Ruby" line kept beside them would be read as an entry.
+// Every "@" line as it is written: the metadata in order, the ruby entries at their place, where
+// they stood. The entries never share a number with each other or with a kept "@Ruby" line, and
+// the kept lines read back as unread as they were.
 QStringList MetadataLines(const LyricsDocument& doc);
-// False only when unread "@Ruby" lines are numbered so that, wherever the entries go, one of
-// them would be read as an entry next time (a duplicate "@Ruby1" and a later "@Ruby3", say).
-bool MetadataReadsBack(const LyricsDocument& doc);
 
 // The message shown when a read left "@Ruby" lines unread.
 inline const QString kRubyProblemTitle = QStringLiteral("ルビ");

@@ -115,6 +115,26 @@ private slots:
         QCOMPARE(rubiesOf(f.doc), QStringList({"夜空=よ|ぞ|ら", "星=ぼ|し", "月=つ|き"}));
     }
 
+    // "|" typed in the list splits the reading where the user wants a stop, as in the ルビ…
+    // dialog; the split survives undo and redo.
+    void barsTypedInTheListBecomeTheStops() {
+        EditorFixture f;
+        f.load(QStringLiteral("[00:01:00]三本の志\n"));
+        useTable(f, {{QStringLiteral("三本"), QStringLiteral("さんぼん")},
+                     {QStringLiteral("志"), QStringLiteral("こころざし")}});
+        f.context->readings().setReview([&](std::vector<CellReading> rows) {
+            rows[0].reading = QStringLiteral("さん|ぼん");
+            rows[1].reading = QStringLiteral("こころ|ざし");
+            return std::optional(rows);
+        });
+        propose(f);
+        const QStringList split{"三本=さん|ぼん", "志=こころ|ざし"};
+        QCOMPARE(rubiesOf(f.doc), split);
+        f.window->action("mnuEditUndo")->trigger();
+        f.window->action("mnuEditRedo")->trigger();
+        QCOMPARE(rubiesOf(f.doc), split);
+    }
+
     // The same base twice, one occurrence checked: only it gets the reading, and the current
     // cell stays where it was.
     void oneOccurrenceOfABaseTakesItsReadingAlone() {

@@ -130,6 +130,10 @@ private slots:
             << "[00:01:00]空[00:02:00]海\r\n\r\n@Ruby1=海,うみ\r\n@Ruby2=空,そら\r\n"
             << "1-1:そ[00:01:00] ら / 2-2:う[00:02:00] み"
             << "[00:01:00]空[00:02:00]海\r\n\r\n@Ruby1=空,そら\r\n@Ruby2=海,うみ\r\n";
+        QTest::newRow("numbers with gaps, in any order, are read")
+            << "[00:01:00]空[00:02:00]海\r\n\r\n@Ruby30=海,うみ\r\n@Ruby2=空,そら\r\n"
+            << "1-1:そ[00:01:00] ら / 2-2:う[00:02:00] み"
+            << "[00:01:00]空[00:02:00]海\r\n\r\n@Ruby1=空,そら\r\n@Ruby2=海,うみ\r\n";
         QTest::newRow("the longer base takes the cells first")
             << "[00:01:00]明日[00:02:00]日\r\n\r\n@Ruby1=日,ひ\r\n@Ruby2=明日,あした\r\n"
             << "1-2:あ[00:01:00] し た / 3-3:ひ[00:02:00]"
@@ -162,31 +166,129 @@ private slots:
         QCOMPARE(CellsToFileText(again.doc), out);
     }
 
-    void brokenRubyLinesStayAsTheyWere_data() {
+    // One line that gives nothing is set aside alone, kept as it was and named; the lines after
+    // it keep their meaning. The entries are written together, before it, and leave its number
+    // to it.
+    void unreadLinesStayAsTheyWereAlone_data() {
         QTest::addColumn<QString>("line");
-        QTest::newRow("no comma") << "@Ruby1=島しま";
-        QTest::newRow("bad window tag") << "@Ruby1=島,しま,[0:02:00]";
-        QTest::newRow("bad tag in the reading") << "@Ruby1=島,し[00:0x:50]ま";
-        QTest::newRow("tag before the first mora") << "@Ruby1=島,[00:00:10]しま";
-        QTest::newRow("tag after the last mora") << "@Ruby1=島,しま[00:00:10]";
-        QTest::newRow("number out of order") << "@Ruby2=島,しま";
-        QTest::newRow("no number") << "@Ruby1島,しま";
-        QTest::newRow("base found nowhere") << "@Ruby1=海,うみ";
-        QTest::newRow("too many fields") << "@Ruby1=島,しま,,,";
-        QTest::newRow("empty reading") << "@Ruby1=島,";
+        QTest::newRow("no comma") << "@Ruby2=海うみ";
+        QTest::newRow("no reading") << "@Ruby2=海,";
+        QTest::newRow("full-width comma") << "@Ruby2=海，うみ";
+        QTest::newRow("bad window tag") << "@Ruby2=海,うみ,[0:02:00]";
+        QTest::newRow("bad tag in the reading") << "@Ruby2=海,う[00:0x:50]み";
+        QTest::newRow("tag after the last mora") << "@Ruby2=海,うみ[00:00:10]";
+        QTest::newRow("an empty mora") << "@Ruby2=海,う||み";
+        QTest::newRow("no equals sign") << "@Ruby2海,うみ";
+        QTest::newRow("too many fields") << "@Ruby2=海,うみ,,,";
+        QTest::newRow("lower case key") << "@ruby2=海,うみ";
+        QTest::newRow("base found nowhere") << "@Ruby2=夢,ゆめ";
     }
-    void brokenRubyLinesStayAsTheyWere() {
+    void unreadLinesStayAsTheyWereAlone() {
         QFETCH(QString, line);
-        const QString text = "[00:01:00]島\r\n\r\n@Title=x\r\n" + line + "\r\n@Ruby1=島,しま\r\n";
+        const QString text = "[00:01:00]島[00:02:00]空[00:03:00]海\r\n\r\n@Title=x\r\n@Ruby1=島,しま\r\n" +
+                             line + "\r\n@Ruby3=空,そら\r\n";
         Doc d(text);
         QCOMPARE(d.doc.rubyProblems, QStringList{line});
         QCOMPARE(d.doc.metadata, (QStringList{"@Title=x", line}));
-        QCOMPARE(d.cells(), QStringLiteral("[00:01:00]島 | ↓"));
-        // The line after a broken one keeps its meaning: it takes the number the broken one
-        // could not.
-        QCOMPARE(rubiesText(d.doc), QStringLiteral("1-1:し[00:01:00] ま"));
+        QCOMPARE(d.cells(), QStringLiteral("[00:01:00]島 | [00:02:00]空 | [00:03:00]海 | ↓"));
+        QCOMPARE(rubiesText(d.doc), QStringLiteral("1-1:し[00:01:00] ま / 2-2:そ[00:02:00] ら"));
         QVERIFY(RubyProblemText(d.doc.rubyProblems).endsWith(u'\n' + line));
-        QCOMPARE(CellsToFileText(d.doc), text);
+        const QString lyrics = "[00:01:00]島[00:02:00]空[00:03:00]海\r\n\r\n@Title=x\r\n";
+        QCOMPARE(CellsToFileText(d.doc), lyrics + "@Ruby1=島,しま\r\n@Ruby3=空,そら\r\n" + line + "\r\n");
+
+        // A reading added afterwards takes a number of its own beside the kept line.
+        d.doc.rubies.push_back(Ruby{3, 3, {{"う", ""}, {"み", "[00:03:50]"}}});
+        const QString out = CellsToFileText(d.doc);
+        QCOMPARE(out, lyrics + "@Ruby1=島,しま\r\n@Ruby3=空,そら\r\n@Ruby4=海,う[00:00:50]み\r\n" +
+                          line + "\r\n");
+        Doc again(out);
+        QCOMPARE(again.doc.rubyProblems, QStringList{line});
+        QCOMPARE(rubiesText(again.doc),
+                 QStringLiteral("1-1:し[00:01:00] ま / 2-2:そ[00:02:00] ら / 3-3:う[00:03:00] み[00:03:50]"));
+        QCOMPARE(CellsToFileText(again.doc), out);
+    }
+
+    // Lines that can be read but give no occurrence its reading (their window holds none, an
+    // entry with a lower number holds them all) are kept and named too. Written again, they
+    // must stay unread: the entries of their base cover every occurrence and come before them.
+    void readableLinesThatGiveNothingStayUnread_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rubies");
+        QTest::addColumn<QString>("kept"); // the kept lines as written, joined by " / "
+        QTest::addColumn<QString>("written");
+        QTest::newRow("a window that holds no occurrence")
+            << "[00:01:00]島[00:02:00]空\r\n\r\n@Ruby1=島,しま\r\n@Ruby2=空,そら,[00:09:00]\r\n"
+            << "1-1:し[00:01:00] ま" << "@Ruby3=空,そら,[00:09:00]"
+            << "[00:01:00]島[00:02:00]空\r\n\r\n@Ruby1=島,しま\r\n@Ruby2=空,空\r\n"
+               "@Ruby3=空,そら,[00:09:00]\r\n";
+        QTest::newRow("an entry with a lower number takes every occurrence")
+            << "[00:01:00]島[00:02:00]空\r\n\r\n@Ruby2=島,しま\r\n@Ruby1=島,とう\r\n@Ruby3=空,そら\r\n"
+            << "1-1:と[00:01:00] う / 2-2:そ[00:02:00] ら" << "@Ruby3=島,しま"
+            << "[00:01:00]島[00:02:00]空\r\n\r\n@Ruby3=島,しま\r\n@Ruby1=島,とう\r\n@Ruby2=空,そら\r\n";
+        QTest::newRow("a gap without reading is covered before the kept line")
+            << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,しま,,[00:02:00]\r\n@Ruby2=島,島,[00:02:00]\r\n"
+               "@Ruby3=島,とう\r\n"
+            << "1-1:し[00:01:00] ま" << "@Ruby3=島,とう"
+            << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,しま,,[00:02:00]\r\n@Ruby2=島,島,[00:02:00]\r\n"
+               "@Ruby3=島,とう\r\n";
+    }
+    void readableLinesThatGiveNothingStayUnread() {
+        QFETCH(QString, text);
+        QFETCH(QString, rubies);
+        QFETCH(QString, kept);
+        QFETCH(QString, written);
+        Doc d(text);
+        QCOMPARE(rubiesText(d.doc), rubies);
+        QCOMPARE(d.doc.rubyProblems.size(), 1);
+        const QString out = CellsToFileText(d.doc);
+        QCOMPARE(out, written);
+        Doc again(out);
+        QCOMPARE(rubiesText(again.doc), rubies);
+        QCOMPARE(again.doc.rubyProblems.join(QStringLiteral(" / ")), kept);
+        QCOMPARE(CellsToFileText(again.doc), out);
+    }
+
+    // Stops and times the user set in the editor, written so that they read back as they are:
+    // a split by hand before tagging, morae whose base lost its tag, a mora sung before its base.
+    void editedRubiesAreWrittenAsTheyAre_data() {
+        QTest::addColumn<QString>("lyrics");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("morae"); // kana[tag] separated by spaces
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a split of one's own, untimed")
+            << "[00:01:00]三本" << 1 << 2 << "さん ぼん" << "@Ruby1=三本,さん|ぼん";
+        QTest::newRow("a split like the kana rules' needs no bar")
+            << "[00:01:00]三本" << 1 << 2 << "さ ん ぼ ん" << "@Ruby1=三本,さんぼん";
+        QTest::newRow("untimed stops beside timed ones")
+            << "[00:01:00]明日" << 1 << 2 << "あ し た[00:01:60]" << "@Ruby1=明日,あ|し[00:00:60]た";
+        QTest::newRow("a base without its tag keeps its morae's times")
+            << "[00:01:00]あ承[00:09:00]" << 2 << 2 << "う け[00:02:00] た[00:02:50] ま わ[00:03:00]"
+            << "@Ruby1=承,[00:02:00]う[00:00:00]け[00:00:50]た|ま[00:01:00]わ";
+        QTest::newRow("a mora sung before its base")
+            << "[00:05:00]あ[00:06:38]声" << 2 << 2 << "こ え[00:05:72]"
+            << "@Ruby1=声,[00:05:72]こ[00:00:00]え";
+    }
+    void editedRubiesAreWrittenAsTheyAre() {
+        QFETCH(QString, lyrics);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, morae);
+        QFETCH(QString, line);
+        Doc d(lyrics);
+        Ruby ruby{first, last, {}};
+        for (const QString& m : morae.split(u' ')) {
+            const qsizetype tag = m.indexOf(u'[');
+            ruby.morae.push_back(tag < 0 ? Mora{m, ""} : Mora{m.left(tag), m.mid(tag)});
+        }
+        d.doc.rubies.push_back(ruby);
+        const QString out = CellsToFileText(d.doc);
+        QCOMPARE(out.section(QStringLiteral("\r\n"), -2, -2), line);
+        Doc again(out);
+        QVERIFY(again.doc.rubyProblems.isEmpty());
+        QCOMPARE(rubiesText(again.doc), rubiesText(d.doc));
+        QCOMPARE(again.doc.rubies.front().morae, ruby.morae);
+        QCOMPARE(CellsToFileText(again.doc), out);
     }
 
     void timedPointsRunInReadingOrder() {

@@ -1,6 +1,7 @@
 #include "lyrics/tagcheck.h"
 
 #include "lyricstestutil.h"
+#include "lyrics/writer.h"
 
 #include <QTest>
 
@@ -60,6 +61,20 @@ private slots:
         test::Doc d(text);
         QCOMPARE(d.doc.obj[r.block].Caption, QStringLiteral("い"));
         QCOMPARE(d.doc.obj[r.block].ToolTipText, QStringLiteral("[00:02:00]"));
+    }
+
+    // A mora tagged before its own base is out of order like any other, in the editor's cells
+    // (checked as their text) and in a file that holds it.
+    void moraBeforeItsBaseIsNamed() {
+        test::Doc d(QStringLiteral("[00:05:00]あ[00:06:38]声[00:07:00]"));
+        d.doc.rubies.push_back(Ruby{2, 2, {{"こ", ""}, {"え", "[00:05:72]"}}});
+        const QString text = CellsToText(d.doc);
+        const TagCheckResult r = CheckTagsText(text, DefaultSettings().WideSymbols);
+        QVERIFY(r.found);
+        QCOMPARE(r.line, 1);
+        QCOMPARE(r.block, 2);
+        QCOMPARE(r.text, QStringLiteral("1 行目、ブロック 2のルビ「え」のタイムタグが直前のタグよりも値が小さいです。"));
+        QCOMPARE(text.mid(r.tagStart, r.tagLength), QStringLiteral("[00:06:38]"));
     }
 };
 
