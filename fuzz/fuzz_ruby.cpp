@@ -75,6 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (qsizetype i = 0; i < doc.metadata.size(); ++i)
         FUZZ_CHECK(withoutNumber(again.metadata[i]) == withoutNumber(doc.metadata[i]));
     FUZZ_CHECK(again.rubyProblems.size() == doc.rubyProblems.size());
+    // Every reading comes back over the same cells, with its stops and mora times.
+    FUZZ_CHECK(again.rubies.size() == doc.rubies.size());
+    for (std::size_t r = 0; r < doc.rubies.size(); ++r)
+        FUZZ_CHECK(meaning(again, again.rubies[r]) == meaning(doc, doc.rubies[r]));
     // No two entries written share a number, nor does an entry share one with a kept line.
     {
         QStringList entries = MetadataLines(doc);
