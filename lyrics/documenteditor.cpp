@@ -208,16 +208,20 @@ void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t b
     change.newColor = backColor;
     cell.ToolTipText = tag;
     cell.BackColor = backColor;
-    if (change.newTag == change.oldTag && change.newColor == change.oldColor) {
-        changes_.pop_back();
-        steps_.pop_back();
-        position_ = steps_.size();
-        joinOpen_ = false;
-        emit historyChanged();
-    }
+    if (change.newTag == change.oldTag && change.newColor == change.oldColor)
+        dropLastStep();
     savedPendingText_.clear();
     emit cellsChanged(index, index);
     updateModified();
+}
+
+// A joined step whose change came back to where it started is no step at all.
+void DocumentEditor::dropLastStep() {
+    changes_.pop_back();
+    steps_.pop_back();
+    position_ = steps_.size();
+    joinOpen_ = false;
+    emit historyChanged();
 }
 
 void DocumentEditor::setMoraTagJoining(int firstCell, int mora, const QString& tag, int kind) {
@@ -243,13 +247,8 @@ void DocumentEditor::setMoraTagJoining(int firstCell, int mora, const QString& t
     CellChange& change = changes_[steps_.back().firstChange];
     change.newTag = encodeTag(tag);
     ruby.morae[std::size_t(mora)].tag = tag;
-    if (change.newTag == change.oldTag) {
-        changes_.pop_back();
-        steps_.pop_back();
-        position_ = steps_.size();
-        joinOpen_ = false;
-        emit historyChanged();
-    }
+    if (change.newTag == change.oldTag)
+        dropLastStep();
     savedPendingText_.clear();
     emit rubyChanged(ruby.firstCell, ruby.lastCell);
     updateModified();

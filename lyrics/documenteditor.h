@@ -151,6 +151,7 @@ private:
     void updateModified();
     // `mora` is -1 for a cell's own tag, as in CellChange.
     bool joinsLastStep(int index, int mora, int kind) const;
+    void dropLastStep();
 
     LyricsDocument& doc_;
     std::vector<Step> steps_;
