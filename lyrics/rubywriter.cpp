@@ -24,6 +24,7 @@ struct Value {
     // False only for a base without a tag whose morae have no times either: read back, it takes
     // no times from an entry that counts from the base's tag, so it fits any such reading.
     bool timed = false;
+    int from = -1; // the time `rel` counts from: `ref`, else the base's tag
 
     bool fits(const Value& o) const {
         if (ruby != o.ruby)
@@ -35,6 +36,24 @@ struct Value {
         if (!timed || !o.timed)
             return (timed ? ref : o.ref) < 0;
         return ref == o.ref && rel == o.rel;
+    }
+
+    // The same times counted from the earliest of them, written first: read back, they do not
+    // depend on the base's own tag, so occurrences that differ only in it read alike.
+    Value absolute() const {
+        if (!ruby || from < 0)
+            return *this;
+        Value v = *this;
+        int earliest = -1;
+        for (std::size_t k = 1; k < rel.size(); ++k)
+            if (rel[k] >= 0 && (earliest < 0 || from + rel[k] < earliest))
+                earliest = from + rel[k];
+        if (earliest < 0)
+            return *this;
+        v.ref = v.from = earliest;
+        for (std::size_t k = 1; k < rel.size(); ++k)
+            v.rel[k] = rel[k] < 0 ? -1 : from + rel[k] - earliest;
+        return v;
     }
 };
 
@@ -60,6 +79,7 @@ Value valueOf(const LyricsDocument& doc, const Ruby& r) {
         from = earliest;
     }
     v.timed = from >= 0;
+    v.from = from;
     for (int t : times)
         v.rel.push_back(t < 0 || from < 0 ? -1 : t - from);
     return v;
@@ -91,6 +111,27 @@ struct Occ {
     int key = -1;
     Value value;
 };
+
+// One value for the occurrences [b, e) that share a key: the first timed one's when every one
+// fits it; else the same times counted from the earliest, when that fits every one (they differ
+// only in their bases' own tags). Occurrences that read differently at one key cannot all be
+// written; the first keeps its reading.
+Value keyValue(const std::vector<Occ>& occs, std::size_t b, std::size_t e) {
+    Value v = occs[b].value;
+    for (std::size_t i = b + 1; i < e; ++i)
+        if (!v.timed && occs[i].value.timed && v.ruby)
+            v = occs[i].value;
+    const auto fitsAll = [&](const Value& candidate, bool absolute) {
+        for (std::size_t i = b; i < e; ++i)
+            if (!candidate.fits(absolute ? occs[i].value.absolute() : occs[i].value))
+                return false;
+        return true;
+    };
+    if (fitsAll(v, false))
+        return v;
+    const Value a = v.absolute();
+    return fitsAll(a, true) ? a : v;
+}
 
 struct OutEntry {
     int firstUse = 0;
@@ -139,25 +180,28 @@ std::vector<OutEntry> entriesFor(const LyricsDocument& doc, const std::vector<QS
         }
         std::stable_sort(occs.begin(), occs.end(),
                          [](const Occ& a, const Occ& b) { return a.key < b.key; });
-        // Runs of neighbouring keys that fit one value; equal keys cannot be told apart.
+        // Runs of neighbouring keys that fit one value. Equal keys cannot be told apart: they read
+        // one entry, whose value must fit each of them.
         struct Run {
             std::size_t begin, end;
             Value value;
             int firstUse;
         };
         std::vector<Run> runs;
-        for (std::size_t i = 0; i < occs.size(); ++i) {
-            const Occ& o = occs[i];
-            const bool sameKey = i > 0 && occs[i - 1].key == o.key;
-            if (!runs.empty() && (sameKey || runs.back().value.fits(o.value))) {
+        for (std::size_t i = 0, j = 0; i < occs.size(); i = j) {
+            int firstUse = occs[i].at.first;
+            for (j = i + 1; j < occs.size() && occs[j].key == occs[i].key; ++j)
+                firstUse = std::min(firstUse, occs[j].at.first);
+            const Value v = keyValue(occs, i, j);
+            if (!runs.empty() && runs.back().value.fits(v)) {
                 Run& r = runs.back();
-                r.end = i + 1;
-                r.firstUse = std::min(r.firstUse, o.at.first);
-                if (!r.value.timed && o.value.timed && r.value.ruby)
-                    r.value = o.value;
+                r.end = j;
+                r.firstUse = std::min(r.firstUse, firstUse);
+                if (!r.value.timed && v.timed && r.value.ruby)
+                    r.value = v;
                 continue;
             }
-            runs.push_back({i, i + 1, o.value, o.at.first});
+            runs.push_back({i, j, v, firstUse});
         }
         for (std::size_t k = 0; k < runs.size(); ++k) {
             const Run& r = runs[k];

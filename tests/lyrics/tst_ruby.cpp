@@ -291,6 +291,21 @@ private slots:
         QCOMPARE(CellsToFileText(again.doc), out);
     }
 
+    // Occurrences that go by one tag read one entry: where they sing the same morae at the same
+    // times, the entry counts those times from the earliest, whatever the bases' own tags.
+    void occurrencesAtOneTagKeepTheirTimes() {
+        Doc d(QStringLiteral("[00:05:00]声声"));
+        for (int cell : {1, 2})
+            d.doc.rubies.push_back(Ruby{cell, cell, {Mora{"こ", ""}, Mora{"え", "[00:05:50]"}}});
+        const QString out = CellsToFileText(d.doc);
+        QCOMPARE(out.section(QStringLiteral("\r\n"), -2, -2),
+                 QStringLiteral("@Ruby1=声,[00:05:50]こ[00:00:00]え"));
+        Doc again(out);
+        QCOMPARE(rubiesText(again.doc), rubiesText(d.doc));
+        QCOMPARE(again.doc.rubies.back().morae, d.doc.rubies.back().morae);
+        QCOMPARE(CellsToFileText(again.doc), out);
+    }
+
     void timedPointsRunInReadingOrder() {
         Doc d(QStringLiteral("[00:01:00]明日[00:03:00]は[00:04:00]\r\n\r\n@Ruby1=明日,あ[00:00:50]した\r\n"));
         const std::vector<TimedPoint> want{{1, 0, 1000}, {1, 1, 1500}, {3, -1, 3000}, {4, -1, 4000}};
