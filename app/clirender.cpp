@@ -102,7 +102,7 @@ int renderCommand(const QStringList& args) {
         return refused;
     InstallFontSubstitutes();
     lyrics.doc.state.MediaTitle = MediaTitle(s.mediaPath);
-    const auto job = CreateVideoRenderJob(KaraokeLinesFrom(lyrics.doc), SongTitle(lyrics.doc), s);
+    const auto job = CreateVideoRenderJob(SungLinesOf(lyrics.doc), SongTitle(lyrics.doc), s);
     int told = 0;
     const VideoRenderResult r = job->run([&](double done) {
         const int tenth = int(done * 10.0 + 1e-9);

@@ -116,7 +116,7 @@ void BM_UtamarkRenders(benchmark::State& state) {
     s.style = KaraokeStyleFrom(settings);
     double total = 0, paint = 0, convert = 0;
     for (auto _ : state) {
-        const auto job = CreateVideoRenderJob(KaraokeLinesFrom(doc), QString(), s);
+        const auto job = CreateVideoRenderJob(SungLinesOf(doc), QString(), s);
         const VideoRenderResult r = job->run({});
         if (!r.ok())
             state.SkipWithError(r.detail.toUtf8().constData());

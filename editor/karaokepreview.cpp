@@ -150,7 +150,6 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
     const QColor sung = BgrToColor(s.ActiveColor);
     const std::vector<Ruby>& rubies = doc.rubies;
     struct Laid {
-        std::vector<KaraokeMora> morae;
         std::vector<QString> texts;
         std::vector<std::pair<double, double>> at; // from the base's left edge
         double left = 0;                           // the base's left edge
@@ -172,9 +171,8 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
             const QRect base =
                 canvas->cellRect(ruby.firstCell).united(canvas->cellRect(ruby.lastCell));
             Laid laid;
-            laid.morae = RubyMorae(doc, ruby);
-            for (const KaraokeMora& m : laid.morae)
-                laid.texts.push_back(m.text);
+            for (const Mora& m : ruby.morae)
+                laid.texts.push_back(m.kana);
             laid.at = ReadingLayout(fm, laid.texts, base.width());
             laid.left = base.left();
             // With a quarter of a reading character to spare before the next reading.
@@ -193,7 +191,7 @@ void KaraokePreview::paintOver(QPainter& p, const QRect& area) const {
             const std::vector<double> wipes = display_.readingWipes(ruby.firstCell);
             const QColor unsung = textColor(ruby.firstCell);
             const double left = laid.left + starts[i] - spans[i].first;
-            for (std::size_t k = 0; k < laid.morae.size(); ++k)
+            for (std::size_t k = 0; k < laid.texts.size(); ++k)
                 PaintWipedText(p, font, left + laid.at[k].first, baseline, laid.texts[k],
                                k < wipes.size() ? wipes[k] : 0.0, unsung, sung);
         }

@@ -318,7 +318,7 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
         return refused;
     }
     const std::unique_ptr<VideoRenderJob> job =
-        CreateVideoRenderJob(KaraokeLinesFrom(parts_.doc), SongTitle(parts_.doc), s);
+        CreateVideoRenderJob(SungLinesOf(parts_.doc), SongTitle(parts_.doc), s);
     std::atomic<double> done{0.0};
     VideoRenderResult result;
 

@@ -6,10 +6,11 @@
 #include "fuzzcommon.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/formats/lrcreader.h"
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
 #include "lyrics/formats/writers.h"
 #include "lyrics/reader.h"
 #include "lyrics/sami.h"
+#include "lyrics/sunglines.h"
 #include "lyrics/textcodec.h"
 #include "settings/corevalues.h"
 #include "tests/common/gridlayouter.h"
@@ -40,7 +41,29 @@ void checkCueTimes(const QString& text, const QRegularExpression& form) {
     }
 }
 
+// Every stop of the sung lines runs forwards within its line; only stops in front of the line's
+// first tag are without a time.
+void checkSungLines(const LyricsDocument& doc) {
+    for (const SungLine& line : SungLinesOf(doc)) {
+        FUZZ_CHECK(line.begin >= 0 && line.begin <= line.end);
+        bool timedSeen = false;
+        const auto check = [&](int begin, int end, bool timed) {
+            timedSeen = timedSeen || timed;
+            FUZZ_CHECK(timedSeen == (begin >= 0));
+            FUZZ_CHECK(begin < 0 || (begin <= end && end <= line.end));
+        };
+        for (const SungPiece& p : line.pieces) {
+            if (p.reading.empty())
+                check(p.begin, p.end, p.timed);
+            for (const SungMora& m : p.reading)
+                check(m.begin, m.end, m.timed);
+        }
+        FUZZ_CHECK(timedSeen);
+    }
+}
+
 void checkFormats(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
+    checkSungLines(doc);
     static const QString plainTitle = QStringLiteral("t");
     for (const ExportFormat& f : ExportFormats()) {
         const QString text = f.text(doc, style, title);

@@ -5,10 +5,10 @@
 namespace utamark {
 
 void KaraokeDisplay::reset() {
-    lines_ = KaraokeLinesFrom(doc_);
+    lines_ = SungLinesOf(doc_);
     lightsFrom_.clear();
     lightsFrom_.reserve(lines_.size());
-    for (const KaraokeLine& line : lines_)
+    for (const SungLine& line : lines_)
         lightsFrom_.push_back(lightsFrom_.empty() ? line.begin
                                                   : std::max(lightsFrom_.back(), line.begin));
     litLine_ = -1;
@@ -68,10 +68,10 @@ void KaraokeDisplay::ShowPreview(std::int64_t nowMs) {
         overlay_ = PreviewOverlay{doc_.state.CursorIndex, 0, false};
         return;
     }
-    const KaraokeLine& l = lines_[std::size_t(line)];
+    const SungLine& l = lines_[std::size_t(line)];
     int current = 0;
     int width = 0;
-    for (const KaraokePiece& piece : l.pieces) {
+    for (const SungPiece& piece : l.pieces) {
         // The piece's cells are wiped one after the other, each over its own width.
         std::int64_t total = 0;
         for (int i = piece.firstCell; i <= piece.lastCell; ++i)
@@ -106,8 +106,8 @@ std::vector<double> KaraokeDisplay::readingWipes(int firstCell) const {
     if (!ruby || ruby->firstCell != firstCell)
         return {};
     if (litLine_ >= 0) {
-        const KaraokeLine& l = lines_[std::size_t(litLine_)];
-        for (const KaraokePiece& piece : l.pieces) {
+        const SungLine& l = lines_[std::size_t(litLine_)];
+        for (const SungPiece& piece : l.pieces) {
             if (piece.firstCell != firstCell || piece.reading.size() != ruby->morae.size())
                 continue;
             std::vector<double> wipes;

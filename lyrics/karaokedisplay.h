@@ -5,7 +5,7 @@
 // sung (or the next one to be sung).
 //
 // What shows is a function of the playback time alone, as a frame of the video is: the lines,
-// their pieces and the wipe of each come from the same timing as the video's (KaraokeLinesFrom,
+// their pieces and the wipe of each come from the same timing as the video's (SungLinesOf,
 // PieceWipe). A line lights when its first tag comes and stays lit until the next line's first
 // tag; then it goes dark and the next one lights. The cells of a piece share its wipe by their
 // widths, left to right (a base shares its reading's). So a seek back, a stop or a fresh start
@@ -82,7 +82,7 @@ private:
     void moveTo(int cell);
 
     LyricsDocument& doc_;
-    std::vector<KaraokeLine> lines_;
+    std::vector<SungLine> lines_;
     // The time each line may light from: its first tag, and no earlier than any line before it.
     std::vector<int> lightsFrom_;
     int litLine_ = -1;

@@ -3,10 +3,11 @@
 // piece of their text (and each mora of its reading) is wiped. The video renderer asks for any
 // frame directly; the painter in render/ turns a frame into pixels with its own font metrics.
 //
-// The wipe rule is the preview's: a piece is sung from its tag to the next tag, in proportion
-// to the time between them.
+// The lines and their times come from the sung-lines model; a piece is wiped from its begin to
+// its end in proportion to the time between them.
 
 #include "lyrics/document.h"
+#include "lyrics/sunglines.h"
 
 #include <QString>
 #include <cstdint>
@@ -20,39 +21,10 @@ double WipeFraction(std::int64_t now, std::int64_t begin, std::int64_t end);
 // The same in whole pixels of a piece `width` wide, rounded down (the preview's overlay).
 int WipeWidth(std::int64_t now, std::int64_t begin, std::int64_t end, std::int64_t width);
 
-// One mora of a reading, sung from `begin` to `end` (ms).
-struct KaraokeMora {
-    QString text;
-    int begin = 0;
-    int end = 0;
-};
-
-// A run of a line's text sung from `begin` to `end` (ms); a piece in front of the line's first
-// tag has begin -1 and counts as sung with the first tag. A piece with a reading is wiped in
-// step with the reading: fully sung when its last mora is.
-struct KaraokePiece {
-    QString text;
-    int begin = -1;
-    int end = 0;
-    std::vector<KaraokeMora> reading;
-    // The cells the text is made of.
-    int firstCell = 0;
-    int lastCell = 0;
-};
-
-struct KaraokeLine {
-    std::vector<KaraokePiece> pieces;
-    int begin = 0;   // first tag
-    int end = 0;     // the line is sung through by then
-    int number = 0;  // the document's line it comes from, counted from 1 (0: none)
-    int endCell = 0; // the line-end cell (or the document's last cell)
-    QString text() const;
-};
-
 // How far a piece of `line` is wiped at `ms` (0..1): a piece with a reading as the mean of its
 // morae's wipes (each put into `moraWipes` when given), text in front of the line's first tag
 // with that tag. The video's frames and the preview both wipe by this.
-double PieceWipe(const KaraokeLine& line, const KaraokePiece& piece, std::int64_t ms,
+double PieceWipe(const SungLine& line, const SungPiece& piece, std::int64_t ms,
                  std::vector<double>* moraWipes = nullptr);
 
 // The document's own title: its "@Title=" line, trimmed; "" when it has none.
@@ -60,20 +32,6 @@ QString DocumentTitle(const LyricsDocument& doc);
 // The song's title wherever one is shown or written (the video's title card, every export):
 // the document's own title, else the media file's name (MediaTitle); "" when neither is known.
 QString SongTitle(const LyricsDocument& doc);
-
-// The document's timed lines as pieces to wipe: a piece from each tagged cell, and one for each
-// ruby's base (with its reading), up to the next. A line without a tag on a character is left
-// out, as in the line-timed exports.
-std::vector<KaraokeLine> KaraokeLinesFrom(const LyricsDocument& doc);
-
-// The times of a ruby's morae: the first with the base's tag, the others at their own tags;
-// morae without one share the time up to the next timed mora evenly. The last mora lasts until
-// the first tag after the base on its line (the line end's included), else until it starts.
-// An untagged base gives every mora the time -1.
-std::vector<KaraokeMora> RubyMorae(const LyricsDocument& doc, const Ruby& ruby);
-
-// How far a base is wiped, in step with its reading: the mean of its morae's wipes (0..1).
-double ReadingWipe(const std::vector<KaraokeMora>& morae, std::int64_t now);
 
 // When a line of the video shows, where, and the countdown in front of it.
 struct VideoLineSlot {
@@ -116,9 +74,9 @@ public:
     static constexpr int kTitleMs = 3000;
     static constexpr int kTitleLeadInMs = 4000;
 
-    explicit KaraokeTimeline(std::vector<KaraokeLine> lines, QString title = QString());
+    explicit KaraokeTimeline(std::vector<SungLine> lines, QString title = QString());
 
-    const std::vector<KaraokeLine>& lines() const { return lines_; }
+    const std::vector<SungLine>& lines() const { return lines_; }
     const std::vector<VideoLineSlot>& schedule() const { return slots_; }
     const QString& title() const { return title_; }
     bool hasTitleCard() const { return titleCard_; }
@@ -126,7 +84,7 @@ public:
     KaraokeFrame frameAt(std::int64_t ms) const;
 
 private:
-    std::vector<KaraokeLine> lines_;
+    std::vector<SungLine> lines_;
     std::vector<VideoLineSlot> slots_;
     QString title_;
     bool titleCard_ = false;

@@ -1,7 +1,7 @@
 #include "lyrics/sami.h"
 
 #include "lyrics/exportformat.h"
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>

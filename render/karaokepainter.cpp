@@ -184,7 +184,7 @@ int KaraokePainter::fitPixels(const QString& text, double& width) const {
 int KaraokePainter::firstLineTooLong() const {
     const double avail = frame_.width() - 2 * margin_;
     const PixelFont full(style_.fontFamily, fontPx_);
-    const std::vector<KaraokeLine>& lines = timeline_.lines();
+    const std::vector<SungLine>& lines = timeline_.lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const QString text = lines[i].text();
         // A character takes a pixel at least: a longer line cannot fit, and is not measured.
@@ -200,7 +200,7 @@ int KaraokePainter::firstLineTooLong() const {
 }
 
 KaraokePainter::Geometry KaraokePainter::geometry(int index) const {
-    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
+    const SungLine& line = timeline_.lines()[std::size_t(index)];
     const int row = timeline_.schedule()[std::size_t(index)].row;
     Geometry g;
     double total = 0;
@@ -213,12 +213,12 @@ KaraokePainter::Geometry KaraokePainter::geometry(int index) const {
     double x = 0, left = 0, right = 0;
     std::vector<std::pair<double, double>> readings; // each reading's extent, and its piece
     std::vector<std::size_t> readingPiece;
-    for (const KaraokePiece& piece : line.pieces) {
+    for (const SungPiece& piece : line.pieces) {
         const double w = bm.advance(piece.text);
         g.pieces.emplace_back(x, x + w);
         g.pieceInk.push_back(bm.ink(piece.text));
         std::vector<QString> texts;
-        for (const KaraokeMora& m : piece.reading)
+        for (const SungMora& m : piece.reading)
             texts.push_back(m.text);
         std::vector<std::pair<double, double>> ms = rm.readingLayout(texts, w);
         g.moraInk.emplace_back();
@@ -283,7 +283,7 @@ KaraokePainter::Geometry KaraokePainter::geometry(int index) const {
 }
 
 KaraokePainter::Art KaraokePainter::makeArt(int index) const {
-    const KaraokeLine& line = timeline_.lines()[std::size_t(index)];
+    const SungLine& line = timeline_.lines()[std::size_t(index)];
     Geometry g = geometry(index);
     const PixelFont base(style_.fontFamily, g.px);
     const PixelFont ruby(style_.fontFamily, g.rubyPx);
@@ -295,7 +295,7 @@ KaraokePainter::Art KaraokePainter::makeArt(int index) const {
     };
     QPainterPath path;
     for (std::size_t k = 0; k < line.pieces.size(); ++k) {
-        const KaraokePiece& piece = line.pieces[k];
+        const SungPiece& piece = line.pieces[k];
         if (shows(g.pieces[k]))
             base.addText(path, QPointF(g.pieces[k].first, g.baseBaseline), piece.text);
         for (std::size_t m = 0; m < piece.reading.size(); ++m)

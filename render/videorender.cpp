@@ -30,7 +30,7 @@ QString LineTooLongText(int number) {
         .arg(number);
 }
 
-std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<SungLine> lines,
                                                      QString title, VideoRenderSettings settings) {
     QString error;
     auto* renderer =

@@ -71,7 +71,7 @@ public:
 };
 
 // `title` is the song's (SongTitle), shown on the title card; "" for no card.
-std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<KaraokeLine> lines,
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJob(std::vector<SungLine> lines,
                                                      QString title, VideoRenderSettings settings);
 
 } // namespace utamark

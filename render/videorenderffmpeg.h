@@ -5,7 +5,7 @@
 
 namespace utamark {
 
-std::unique_ptr<VideoRenderJob> CreateVideoRenderJobWithFfmpeg(std::vector<KaraokeLine> lines,
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJobWithFfmpeg(std::vector<SungLine> lines,
                                                                QString title,
                                                                VideoRenderSettings settings);
 

@@ -56,7 +56,7 @@ int AacRate(int rate) {
 
 class FfmpegRenderJob final : public VideoRenderJob {
 public:
-    FfmpegRenderJob(std::vector<KaraokeLine> lines, QString title, VideoRenderSettings settings)
+    FfmpegRenderJob(std::vector<SungLine> lines, QString title, VideoRenderSettings settings)
         : lines_(std::move(lines)), title_(std::move(title)), s_(std::move(settings)) {}
 
     VideoRenderResult run(const std::function<void(double)>& progress) override;
@@ -77,7 +77,7 @@ private:
                 QString& error);
     VideoRenderResult render(const std::function<void(double)>& progress, const QString& temp);
 
-    std::vector<KaraokeLine> lines_;
+    std::vector<SungLine> lines_;
     QString title_;
     VideoRenderSettings s_;
     std::atomic<bool> cancelled_{false};
@@ -532,7 +532,7 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
 
 } // namespace
 
-std::unique_ptr<VideoRenderJob> CreateVideoRenderJobWithFfmpeg(std::vector<KaraokeLine> lines,
+std::unique_ptr<VideoRenderJob> CreateVideoRenderJobWithFfmpeg(std::vector<SungLine> lines,
                                                                QString title,
                                                                VideoRenderSettings settings) {
     // The encoders' statistics are no news to the user; failures come back as results.

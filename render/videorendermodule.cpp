@@ -10,7 +10,7 @@ namespace {
 
 class Renderer final : public VideoRenderer {
 public:
-    std::unique_ptr<VideoRenderJob> create(std::vector<KaraokeLine> lines, QString title,
+    std::unique_ptr<VideoRenderJob> create(std::vector<SungLine> lines, QString title,
                                            VideoRenderSettings settings) override {
         return CreateVideoRenderJobWithFfmpeg(std::move(lines), std::move(title),
                                               std::move(settings));

@@ -10,7 +10,7 @@ namespace utamark {
 class VideoRenderer {
 public:
     virtual ~VideoRenderer() = default;
-    virtual std::unique_ptr<VideoRenderJob> create(std::vector<KaraokeLine> lines, QString title,
+    virtual std::unique_ptr<VideoRenderJob> create(std::vector<SungLine> lines, QString title,
                                                    VideoRenderSettings settings) = 0;
 };
 

@@ -96,15 +96,15 @@ PreviewSample::PreviewSample(QWidget* parent) : QWidget(parent) {
         if (SampleCaption(i) == QStringLiteral("↓"))
             cells_[i]->hide();
     }
-    lineLabel_ = new SungLine(this);
+    lineLabel_ = new SampleSungLine(this);
     lineLabel_->setObjectName(QStringLiteral("LineLabel"));
 }
 
-SungLine::SungLine(QWidget* parent) : QWidget(parent) {
+SampleSungLine::SampleSungLine(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void SungLine::setCells(const QVector<QRect>& rects, const QStringList& captions,
+void SampleSungLine::setCells(const QVector<QRect>& rects, const QStringList& captions,
                         const QColor& colour) {
     rects_ = rects;
     captions_ = captions;
@@ -112,7 +112,7 @@ void SungLine::setCells(const QVector<QRect>& rects, const QStringList& captions
     update();
 }
 
-void SungLine::paintEvent(QPaintEvent*) {
+void SampleSungLine::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(colour_);

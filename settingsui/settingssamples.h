@@ -46,10 +46,10 @@ private:
 
 // The sung part of the first line: its characters where the cells show them, in the sung
 // colour, cut off at the share of the line that has been sung.
-class SungLine final : public QWidget {
+class SampleSungLine final : public QWidget {
     Q_OBJECT
 public:
-    explicit SungLine(QWidget* parent);
+    explicit SampleSungLine(QWidget* parent);
     // Cell rectangles relative to this widget, and their captions.
     void setCells(const QVector<QRect>& rects, const QStringList& captions, const QColor& colour);
     QString text() const { return captions_.join(QString()); }
@@ -73,11 +73,11 @@ public:
     explicit PreviewSample(QWidget* parent);
     void redraw(const SampleLook& look);
     QLabel* cell(int i) const { return cells_[i]; }
-    SungLine* lineLabel() const { return lineLabel_; }
+    SampleSungLine* lineLabel() const { return lineLabel_; }
 
 private:
     QLabel* cells_[kSampleCells] = {};
-    SungLine* lineLabel_ = nullptr;
+    SampleSungLine* lineLabel_ = nullptr;
 };
 
 } // namespace utamark

@@ -1,7 +1,7 @@
 #pragma once
 // What both ASS writers need: colours, text and font names as a script holds them.
 
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
 
 #include <QString>
 #include <cstdint>

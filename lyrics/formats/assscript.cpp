@@ -2,7 +2,7 @@
 // player draws the same way.
 
 #include "lyrics/formats/asscommon.h"
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
 #include "lyrics/formats/writers.h"
 #include "lyrics/karaokeframe.h"
 #include "lyrics/karaokelayout.h"
@@ -96,7 +96,7 @@ QString Circle(double d) {
 }
 
 void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
-    const KaraokeLine& line = timeline.lines()[std::size_t(index)];
+    const SungLine& line = timeline.lines()[std::size_t(index)];
     const VideoLineSlot& slot = timeline.schedule()[std::size_t(index)];
     const KaraokeLineLayout& l = out.layout.lines[std::size_t(index)];
     if (line.pieces.empty() || l.pieces.size() != line.pieces.size())
@@ -109,7 +109,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
     // the strips below wipe it mora by mora until then.
     Syllables base(from);
     for (std::size_t k = 0; k < line.pieces.size(); ++k) {
-        const KaraokePiece& p = line.pieces[k];
+        const SungPiece& p = line.pieces[k];
         const QString text = AssEventText(p.text);
         if (p.reading.empty()) {
             // Text in front of the first tag is sung with it.
@@ -121,7 +121,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
             continue;
         }
         double done = -1;
-        for (const KaraokeMora& m : p.reading)
+        for (const SungMora& m : p.reading)
             done = std::max(done, double(m.end));
         base.add(text, done, done);
     }
@@ -129,7 +129,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
             u'{' + out.at(l.pieces.front().first, baseTop, l.basePx) + u'}' + base.text());
 
     for (std::size_t k = 0; k < line.pieces.size(); ++k) {
-        const KaraokePiece& p = line.pieces[k];
+        const SungPiece& p = line.pieces[k];
         const std::vector<XSpan>& morae = l.morae[k];
         if (p.reading.empty() || morae.size() != p.reading.size())
             continue;
@@ -137,7 +137,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
         const double strip = (x1 - x0) / double(p.reading.size());
         const QString text = AssEventText(p.text);
         for (std::size_t m = 0; m < p.reading.size(); ++m) {
-            const KaraokeMora& mora = p.reading[m];
+            const SungMora& mora = p.reading[m];
             if (mora.begin < 0 || mora.end < 0)
                 continue; // sung from the start: the base event has it
             // Mora m's share of the base, in the sung colour, uncovered from left to right.
@@ -162,7 +162,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
                 ++end;
             Syllables reading(from);
             for (std::size_t j = m; j < end; ++j) {
-                const KaraokeMora& mora = p.reading[j];
+                const SungMora& mora = p.reading[j];
                 const double d =
                     mora.begin >= 0 && k < l.moraInk.size() && j < l.moraInk[k].size()
                         ? InkDelay(morae[j], l.moraInk[k][j].first, mora.begin, mora.end)
@@ -198,7 +198,7 @@ void writeLine(Script& out, const KaraokeTimeline& timeline, int index) {
 
 QString AssText(const LyricsDocument& doc, const ExportStyle& style, const QString& title) {
     Q_ASSERT(style.layouter);
-    const KaraokeTimeline timeline(KaraokeLinesFrom(doc), title);
+    const KaraokeTimeline timeline(SungLinesOf(doc), title);
     const KaraokeLayout layout =
         style.layouter ? style.layouter->layout(timeline) : KaraokeLayout{};
     Script out{layout, AssColour(style.ActiveColor), AssColour(style.ActiveLineColor),

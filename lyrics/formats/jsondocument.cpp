@@ -1,6 +1,7 @@
 #include "lyrics/formats/jsondocument.h"
 
 #include "lyrics/rubylines.h"
+#include "lyrics/sunglines.h"
 #include "lyrics/timetag.h"
 
 #include <QBuffer>
@@ -139,6 +140,77 @@ private:
     bool ok_ = true;
 };
 
+// A line as it is sung: its pieces and the morae of their readings, each timed by its own tag
+// or derived from the tags around it.
+void writeSung(JsonOut& out, const SungLine& line) {
+    out.key(3, "sung");
+    out.raw("{\n");
+    out.key(4, "begin");
+    out.ms(line.begin);
+    out.next(false);
+    out.key(4, "end");
+    out.ms(line.end);
+    out.next(false);
+    out.key(4, "pieces");
+    out.raw("[\n");
+    const auto times = [&out](int level, int begin, int end) {
+        out.key(level, "begin");
+        out.ms(begin);
+        out.next(false);
+        out.key(level, "end");
+        out.ms(end);
+        out.next(false);
+    };
+    const auto timed = [&out](int level, bool timed) {
+        out.key(level, "timed");
+        out.raw(timed ? "true" : "false");
+        out.next(true);
+    };
+    for (std::size_t k = 0; k < line.pieces.size(); ++k) {
+        const SungPiece& p = line.pieces[k];
+        out.indent(5);
+        out.raw("{\n");
+        times(6, p.begin, p.end);
+        out.key(6, "firstCell");
+        out.number(p.firstCell);
+        out.next(false);
+        out.key(6, "lastCell");
+        out.number(p.lastCell);
+        out.next(false);
+        if (!p.reading.empty()) {
+            out.key(6, "morae");
+            out.raw("[\n");
+            for (std::size_t m = 0; m < p.reading.size(); ++m) {
+                const SungMora& mora = p.reading[m];
+                out.indent(7);
+                out.raw("{\n");
+                times(8, mora.begin, mora.end);
+                out.key(8, "kana");
+                out.text(mora.text);
+                out.next(false);
+                timed(8, mora.timed);
+                out.indent(7);
+                out.raw("}");
+                out.next(m + 1 == p.reading.size());
+            }
+            out.indent(6);
+            out.raw("]");
+            out.next(false);
+        }
+        out.key(6, "text");
+        out.text(p.text);
+        out.next(false);
+        timed(6, p.timed);
+        out.indent(5);
+        out.raw("}");
+        out.next(k + 1 == line.pieces.size());
+    }
+    out.indent(4);
+    out.raw("]\n");
+    out.indent(3);
+    out.raw("}\n");
+}
+
 } // namespace
 
 bool WriteDocumentJson(const LyricsDocument& doc, QIODevice& to) {
@@ -150,6 +222,9 @@ bool WriteDocumentJson(const LyricsDocument& doc, QIODevice& to) {
 
     out.key(1, "lines");
     out.raw("[\n");
+    const std::vector<SungLine> sung = SungLinesOf(doc);
+    auto sungLine = sung.begin();
+    int number = 1;
     bool lineOpen = false;
     for (int i = 1; i <= doc.state.LastCell; ++i) {
         const Cell& c = doc.obj[std::size_t(i)];
@@ -183,7 +258,13 @@ bool WriteDocumentJson(const LyricsDocument& doc, QIODevice& to) {
         out.next(lineDone);
         if (lineDone) {
             out.indent(3);
-            out.raw("]\n");
+            if (sungLine != sung.end() && sungLine->number == number) {
+                out.raw("],\n");
+                writeSung(out, *sungLine++);
+            } else {
+                out.raw("]\n");
+            }
+            ++number;
             out.indent(2);
             out.raw("}");
             out.next(i == doc.state.LastCell);

@@ -1,7 +1,8 @@
 #include "lyrics/formats/writers.h"
 
 #include "lyrics/formats/asscommon.h"
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
+#include "lyrics/sunglines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,47 +27,61 @@ QString srtText(QString text) {
 
 QString LrcText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = lrcHeader(title);
-    for (const TimedLine& line : TimedLines(doc))
+    for (const SungLine& line : SungLinesOf(doc))
         s += u'[' + LrcTime(line.begin) + u']' + line.text() + u'\n';
-    return s;
-}
-
-QString ElrcText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
-    QString s = lrcHeader(title);
-    for (const TimedLine& line : TimedLines(doc)) {
-        s += u'[' + LrcTime(line.begin) + u']';
-        for (const TimedSpan& span : line.spans) {
-            if (span.begin >= 0)
-                s += u'<' + LrcTime(span.begin) + u'>';
-            s += span.text;
-        }
-        if (line.endTag >= 0)
-            s += u'<' + LrcTime(line.endTag) + u'>';
-        s += u'\n';
-    }
     return s;
 }
 
 namespace {
 
-// The reading of a base and of the morae that continue it, from span k on; `next` receives the
-// span after them.
-QString readingFrom(const std::vector<TimedSpan>& spans, std::size_t k, std::size_t& next) {
-    QString r = spans[k].ruby;
-    next = k + 1;
-    while (next < spans.size() && spans[next].rubyContinues)
-        r += spans[next++].ruby;
-    return r;
+// A piece as the reading is sung: its morae joined, or its text when it has none.
+QString sungText(const SungPiece& piece) {
+    if (piece.reading.empty())
+        return piece.text;
+    QString s;
+    for (const SungMora& m : piece.reading)
+        s += m.text;
+    return s;
+}
+
+// A line of enhanced LRC: a word time in front of every stop that has a time (each mora of a
+// reading when `readings`, else each piece), the line-end tag last.
+QString elrcLine(const SungLine& line, bool readings) {
+    QString s = u'[' + LrcTime(line.begin) + u']';
+    const auto stamp = [&s](int ms) {
+        if (ms >= 0)
+            s += u'<' + LrcTime(ms) + u'>';
+    };
+    for (const SungPiece& piece : line.pieces) {
+        if (!readings || piece.reading.empty()) {
+            stamp(piece.begin);
+            s += readings ? sungText(piece) : piece.text;
+            continue;
+        }
+        for (const SungMora& m : piece.reading) {
+            stamp(m.begin);
+            s += m.text;
+        }
+    }
+    stamp(line.endTag);
+    return s + u'\n';
 }
 
 } // namespace
 
+QString ElrcText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
+    QString s = lrcHeader(title);
+    for (const SungLine& line : SungLinesOf(doc))
+        s += elrcLine(line, false);
+    return s;
+}
+
 QString LrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = lrcHeader(title);
-    for (const TimedLine& line : TimedRubyLines(doc)) {
+    for (const SungLine& line : SungLinesOf(doc)) {
         s += u'[' + LrcTime(line.begin) + u']';
-        for (const TimedSpan& span : line.spans)
-            s += span.ruby.isEmpty() && !span.rubyContinues ? span.text : span.ruby;
+        for (const SungPiece& piece : line.pieces)
+            s += sungText(piece);
         s += u'\n';
     }
     return s;
@@ -74,17 +89,8 @@ QString LrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QStr
 
 QString ElrcReadingText(const LyricsDocument& doc, const ExportStyle&, const QString& title) {
     QString s = lrcHeader(title);
-    for (const TimedLine& line : TimedRubyLines(doc)) {
-        s += u'[' + LrcTime(line.begin) + u']';
-        for (const TimedSpan& span : line.spans) {
-            if (span.begin >= 0)
-                s += u'<' + LrcTime(span.begin) + u'>';
-            s += span.ruby.isEmpty() && !span.rubyContinues ? span.text : span.ruby;
-        }
-        if (line.endTag >= 0)
-            s += u'<' + LrcTime(line.endTag) + u'>';
-        s += u'\n';
-    }
+    for (const SungLine& line : SungLinesOf(doc))
+        s += elrcLine(line, true);
     return s;
 }
 
@@ -118,21 +124,35 @@ QString AssTemplateText(const LyricsDocument& doc, const ExportStyle& style,
                         "Effect, Text\n");
     // Readings in the furigana form of karaoke templaters: "BASE|mora" for a base and its first
     // mora, "#|mora" for each later mora that continues it.
-    for (const TimedLine& line : TimedRubyLines(doc)) {
+    for (const SungLine& line : SungLinesOf(doc)) {
         s += QStringLiteral("Dialogue: 0,") + AssTime(line.begin) + u',' + AssTime(line.end) +
              QStringLiteral(",Default,,0,0,0,,");
-        for (std::size_t k = 0; k < line.spans.size(); ++k) {
-            const TimedSpan& span = line.spans[k];
-            if (span.begin >= 0)
-                s += QStringLiteral("{\\kf%1}").arg((span.end - span.begin) / 10);
-            else if (k > 0)
+        bool started = false; // a syllable was written
+        const auto syllable = [&](int begin, int end) {
+            if (begin >= 0)
+                s += QStringLiteral("{\\kf%1}").arg((end - begin) / 10);
+            else if (started)
                 s += QStringLiteral("{\\kf0}"); // text after a reading is a syllable of its own
-            if (span.rubyContinues)
-                s += QStringLiteral("#|") + AssEventText(span.ruby);
-            else if (!span.ruby.isEmpty())
-                s += AssEventText(span.text) + u'|' + AssEventText(span.ruby);
-            else
-                s += AssEventText(span.text);
+            started = true;
+        };
+        for (const SungPiece& piece : line.pieces) {
+            if (piece.reading.empty()) {
+                syllable(piece.begin, piece.end);
+                s += AssEventText(piece.text);
+                continue;
+            }
+            for (std::size_t m = 0; m < piece.reading.size(); ++m) {
+                const SungMora& mora = piece.reading[m];
+                // A mora in front of the line's first tag has no time of its own: it joins the
+                // syllable before it.
+                if (m > 0 && mora.begin < 0) {
+                    s += AssEventText(mora.text);
+                    continue;
+                }
+                syllable(mora.begin, mora.end);
+                s += (m == 0 ? AssEventText(piece.text) + u'|' : QStringLiteral("#|")) +
+                     AssEventText(mora.text);
+            }
         }
         s += u'\n';
     }
@@ -142,7 +162,7 @@ QString AssTemplateText(const LyricsDocument& doc, const ExportStyle& style,
 QString SrtText(const LyricsDocument& doc, const ExportStyle&, const QString&) {
     QString s;
     int n = 0;
-    for (const TimedLine& line : TimedLines(doc)) {
+    for (const SungLine& line : SungLinesOf(doc)) {
         s += QString::number(++n) + u'\n' + SrtTime(line.begin) + QStringLiteral(" --> ") +
              SrtTime(line.end) + u'\n' + srtText(line.text()) + QStringLiteral("\n\n");
     }
@@ -155,32 +175,27 @@ QString VttText(const LyricsDocument& doc, const ExportStyle&, const QString& ti
         s += u' ' + TitleLine(title).replace(QStringLiteral("-->"), QStringLiteral("->"));
     s += QStringLiteral("\n\n");
     int n = 0;
-    for (const TimedLine& line : TimedRubyLines(doc)) {
+    for (const SungLine& line : SungLinesOf(doc)) {
         s += QString::number(++n) + u'\n' + VttTime(line.begin) + QStringLiteral(" --> ") +
              VttTime(line.end) + u'\n';
-        // The first tagged cell starts the cue; a timestamp must lie after the cue's start and
+        // The first timed piece starts the cue; a timestamp must lie after the cue's start and
         // the timestamps before it, and not after its end, even where tags go back.
         bool first = true;
         int previous = line.begin;
-        for (std::size_t k = 0; k < line.spans.size();) {
-            const TimedSpan& span = line.spans[k];
-            if (span.begin >= 0 && !first) {
-                previous = std::clamp(span.begin, previous, line.end);
+        for (const SungPiece& piece : line.pieces) {
+            if (piece.begin >= 0 && !first) {
+                previous = std::clamp(piece.begin, previous, line.end);
                 s += u'<' + VttTime(previous) + u'>';
             }
-            if (span.begin >= 0)
+            if (piece.begin >= 0)
                 first = false;
-            if (span.ruby.isEmpty() || span.rubyContinues) {
-                s += EscapeMarkup(span.text);
-                ++k;
+            if (piece.reading.empty()) {
+                s += EscapeMarkup(piece.text);
                 continue;
             }
             // The whole reading over its base; the morae's own times stay with the base's.
-            std::size_t next = k;
-            const QString reading = readingFrom(line.spans, k, next);
-            s += QStringLiteral("<ruby>") + EscapeMarkup(span.text) + QStringLiteral("<rt>") +
-                 EscapeMarkup(reading) + QStringLiteral("</rt></ruby>");
-            k = next;
+            s += QStringLiteral("<ruby>") + EscapeMarkup(piece.text) + QStringLiteral("<rt>") +
+                 EscapeMarkup(sungText(piece)) + QStringLiteral("</rt></ruby>");
         }
         s += QStringLiteral("\n\n");
     }
@@ -204,43 +219,31 @@ QString TtmlText(const LyricsDocument& doc, const ExportStyle&, const QString& t
                                "  </head>\n"
                                "  <body>\n"
                                "    <div>\n");
-    const auto timing = [](const TimedSpan& span, int end) {
-        return span.begin < 0 ? QString()
-                              : QStringLiteral(" begin=\"%1\" end=\"%2\"")
-                                    .arg(VttTime(span.begin), VttTime(end));
+    const auto timing = [](int begin, int end) {
+        return begin < 0 ? QString()
+                         : QStringLiteral(" begin=\"%1\" end=\"%2\"").arg(VttTime(begin), VttTime(end));
     };
-    for (const TimedLine& line : TimedRubyLines(doc)) {
+    for (const SungLine& line : SungLinesOf(doc)) {
         s += QStringLiteral("      <p begin=\"%1\" end=\"%2\">")
                  .arg(VttTime(line.begin), VttTime(line.end));
-        for (std::size_t k = 0; k < line.spans.size(); ++k) {
-            const TimedSpan& span = line.spans[k];
-            if (!span.ruby.isEmpty() && !span.rubyContinues) {
+        for (const SungPiece& piece : line.pieces) {
+            if (!piece.reading.empty()) {
                 // A simple ruby container: one base and the one text that reads it (a
                 // textContainer would pair only with a baseContainer). The morae keep their own
                 // times as plain spans inside the text.
-                std::size_t next = k;
-                readingFrom(line.spans, k, next);
-                const int end = line.spans[next - 1].end;
                 s += QStringLiteral("<span tts:ruby=\"container\"%1><span tts:ruby=\"base\">")
-                         .arg(timing(span, end)) +
-                     XmlText(span.text) + QStringLiteral("</span><span tts:ruby=\"text\">");
-                for (std::size_t m = k; m < next; ++m) {
-                    const TimedSpan& mora = line.spans[m];
-                    s += mora.begin < 0 ? XmlText(mora.ruby)
-                                        : QStringLiteral("<span%1>").arg(timing(mora, mora.end)) +
-                                              XmlText(mora.ruby) + QStringLiteral("</span>");
-                }
+                         .arg(timing(piece.begin, piece.end)) +
+                     XmlText(piece.text) + QStringLiteral("</span><span tts:ruby=\"text\">");
+                for (const SungMora& mora : piece.reading)
+                    s += mora.begin < 0 ? XmlText(mora.text)
+                                        : QStringLiteral("<span%1>").arg(timing(mora.begin, mora.end)) +
+                                              XmlText(mora.text) + QStringLiteral("</span>");
                 s += QStringLiteral("</span></span>");
-                k = next - 1;
                 continue;
             }
-            if (span.begin < 0) {
-                s += XmlText(span.text);
-                continue;
-            }
-            s += QStringLiteral("<span begin=\"%1\" end=\"%2\">")
-                     .arg(VttTime(span.begin), VttTime(span.end)) +
-                 XmlText(span.text) + QStringLiteral("</span>");
+            s += piece.begin < 0 ? XmlText(piece.text)
+                                 : QStringLiteral("<span%1>").arg(timing(piece.begin, piece.end)) +
+                                       XmlText(piece.text) + QStringLiteral("</span>");
         }
         s += QStringLiteral("</p>\n");
     }

@@ -14,19 +14,19 @@ public:
         out.frame = QSize(1280, 720);
         out.fontFamily = QStringLiteral("IPAGothic");
         out.outline = 2;
-        for (const KaraokeLine& line : timeline.lines()) {
+        for (const SungLine& line : timeline.lines()) {
             KaraokeLineLayout l;
             l.basePx = 40;
             l.rubyPx = 20;
             l.baseBaseline = 600;
             l.rubyBaseline = 550;
             double x = 90;
-            for (const KaraokePiece& p : line.pieces) {
+            for (const SungPiece& p : line.pieces) {
                 const double w = 40.0 * double(p.text.size());
                 l.pieces.emplace_back(x, x + w);
                 l.morae.emplace_back();
                 double m = x;
-                for (const KaraokeMora& mora : p.reading) {
+                for (const SungMora& mora : p.reading) {
                     l.morae.back().emplace_back(m, m + 20.0 * double(mora.text.size()));
                     m = l.morae.back().back().second;
                 }

@@ -152,7 +152,7 @@ private slots:
     // first base of the song included.
     void basesAndReadingsWipeAsTheVideoDoes() {
         Display d(kSong);
-        const std::vector<KaraokeLine> lines = KaraokeLinesFrom(d.doc);
+        const std::vector<SungLine> lines = SungLinesOf(d.doc);
         const KaraokeTimeline timeline(lines);
         QCOMPARE(lines.size(), 3u);
         const struct {
@@ -166,9 +166,9 @@ private slots:
             for (const FrameLine& f : frame.lines)
                 shown = f.line == int(t.line) ? &f : shown;
             QVERIFY(shown);
-            const KaraokeLine& line = lines[t.line];
+            const SungLine& line = lines[t.line];
             for (std::size_t k = 0; k < line.pieces.size(); ++k) {
-                const KaraokePiece& piece = line.pieces[k];
+                const SungPiece& piece = line.pieces[k];
                 if (piece.reading.empty())
                     continue;
                 const std::vector<double> wipes = d.display.readingWipes(piece.firstCell);

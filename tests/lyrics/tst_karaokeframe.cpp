@@ -1,7 +1,7 @@
 // Karaoke frames as a function of time: the video's schedule of lines, rows and countdowns, and
 // the wipe of pieces and morae.
 
-#include "lyrics/formats/timedlines.h"
+#include "lyrics/formats/exporttext.h"
 #include "lyrics/karaokeframe.h"
 #include "lyrics/reader.h"
 
@@ -15,8 +15,8 @@ using namespace utamark;
 namespace {
 
 // A line of one-character pieces tagged at `tags` (ms), sung through by `end`.
-KaraokeLine Line(std::vector<int> tags, int end) {
-    KaraokeLine line;
+SungLine Line(std::vector<int> tags, int end) {
+    SungLine line;
     for (std::size_t k = 0; k < tags.size(); ++k)
         line.pieces.push_back({QString(QChar(u'あ' + int(k))), tags[k],
                                k + 1 < tags.size() ? tags[k + 1] : end, {}});
@@ -102,7 +102,7 @@ private slots:
     // their rows at once; a row shows one line at a time.
     void aRowShowsOneLineAtATimeWhateverTheOrderOfTimes() {
         // Long lines and short ones, at times that jump back and forth.
-        std::vector<KaraokeLine> lines;
+        std::vector<SungLine> lines;
         for (int i = 0; i < 40; ++i) {
             const int begin = 1000 + i * 7919 % 50000;
             lines.push_back(Line({begin}, begin + 500 + i * 104729 % 20000));
@@ -170,9 +170,9 @@ private slots:
     }
 
     void piecesWipeFromTagToTagAndReadingsMoraByMora() {
-        KaraokeLine line = Line({1000, 2000}, 3000);
+        SungLine line = Line({1000, 2000}, 3000);
         // Text before the first tag is sung with it.
-        line.pieces.insert(line.pieces.begin(), KaraokePiece{QStringLiteral("「"), -1, 1000, {}});
+        line.pieces.insert(line.pieces.begin(), SungPiece{QStringLiteral("「"), -1, 1000, {}});
         // The second piece is read in three morae at their own times.
         line.pieces[2].reading = {{QStringLiteral("あ"), 2000, 2200},
                                   {QStringLiteral("し"), 2200, 2800},
@@ -211,7 +211,7 @@ private slots:
         LoadLyricsText(doc, QStringLiteral("らら\r\n"
                                            "[00:01:00]あ[00:01:50]い\r\n"
                                            "[00:21:50]う[00:22:00]え[00:22:50]\r\n"));
-        const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
+        const std::vector<SungLine> lines = SungLinesOf(doc);
         QCOMPARE(lines.size(), 2u);
         QCOMPARE(lines[0].number, 2);
         QCOMPARE(lines[1].number, 3);
@@ -242,13 +242,13 @@ private slots:
         titled.state.MediaTitle = doc.state.MediaTitle = QStringLiteral("song");
         QCOMPARE(SongTitle(titled), QStringLiteral("島の歌"));
         QCOMPARE(SongTitle(doc), QStringLiteral("song"));
-        const std::vector<KaraokeLine> lines = KaraokeLinesFrom(doc);
+        const std::vector<SungLine> lines = SungLinesOf(doc);
         QCOMPARE(lines.size(), 1u);
-        const KaraokeLine& line = lines[0];
+        const SungLine& line = lines[0];
         QStringList pieces;
-        for (const KaraokePiece& p : line.pieces) {
+        for (const SungPiece& p : line.pieces) {
             QStringList morae;
-            for (const KaraokeMora& m : p.reading)
+            for (const SungMora& m : p.reading)
                 morae << QStringLiteral("%1 %2-%3").arg(m.text).arg(m.begin).arg(m.end);
             pieces << QStringLiteral("%1 %2-%3").arg(p.text).arg(p.begin).arg(p.end) +
                           (morae.isEmpty() ? QString() : QStringLiteral(" (") + morae.join(QStringLiteral(", ")) + QStringLiteral(")"));
@@ -262,7 +262,6 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->moraWipe[1], (std::vector<double>{1.0, 0.5, 0.0}));
         QCOMPARE(f->wipe[1], 0.5);
-        QCOMPARE(ReadingWipe(line.pieces[1].reading, 3500), 0.5);
         QCOMPARE(Shown(t.frameAt(4999), 0)->wipe[1] < 1.0, true);
         QCOMPARE(Shown(t.frameAt(5000), 0)->wipe[1], 1.0);
     }

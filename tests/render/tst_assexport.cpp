@@ -110,7 +110,7 @@ private slots:
         const QString title = SongTitle(doc);
         QCOMPARE(title, u"テスト"_s);
 
-        const KaraokeTimeline timeline(KaraokeLinesFrom(doc), title);
+        const KaraokeTimeline timeline(SungLinesOf(doc), title);
         QVERIFY(timeline.hasTitleCard());
         KaraokePainter painter(
             timeline, kFrame,

@@ -11,8 +11,8 @@ using namespace utamark;
 
 namespace {
 
-KaraokeLine Line(const QString& text, int begin) {
-    KaraokeLine line;
+SungLine Line(const QString& text, int begin) {
+    SungLine line;
     line.pieces.push_back({text, begin, begin + 1000, {}});
     line.begin = begin;
     line.end = begin + 1000;
@@ -77,7 +77,7 @@ private slots:
     }
 
     void aReadingStandsOverItsBaseAndIsWipedMoraByMora() {
-        KaraokeLine line = Line(QStringLiteral("明日"), 1000);
+        SungLine line = Line(QStringLiteral("明日"), 1000);
         line.pieces[0].reading = {{QStringLiteral("あ"), 1000, 1300},
                                   {QStringLiteral("し"), 1300, 1600},
                                   {QStringLiteral("た"), 1600, 2000}};
@@ -153,7 +153,7 @@ private slots:
     // Ink of the fill colour per square pixel of type, in the base band and in the reading band
     // above it: a font without a bold face is as bold at 1080 rows as at 720.
     void textIsEquallyBoldAtEveryFrameSize() {
-        KaraokeLine line = Line(QStringLiteral("明日"), 1000);
+        SungLine line = Line(QStringLiteral("明日"), 1000);
         line.pieces[0].reading = {{QStringLiteral("あ"), 1000, 1300},
                                   {QStringLiteral("し"), 1300, 1600},
                                   {QStringLiteral("た"), 1600, 2000}};
@@ -203,11 +203,11 @@ private slots:
     // Readings spread far past the row's ends are cut at the frame's edges: the line's images
     // (the box paint() returns) never grow past the frame, on either row.
     void aLinesImageNeverReachesPastTheFrame() {
-        KaraokeLine wide;
+        SungLine wide;
         wide.begin = 1000;
         wide.end = 9000;
         for (int i = 0; i < 40; ++i) {
-            KaraokePiece piece{QStringLiteral("字"), 1000 + i * 200, 1200 + i * 200, {}};
+            SungPiece piece{QStringLiteral("字"), 1000 + i * 200, 1200 + i * 200, {}};
             for (int m = 0; m < 12; ++m)
                 piece.reading.push_back({QStringLiteral("じ"), piece.begin, piece.end});
             wide.pieces.push_back(piece);
@@ -230,7 +230,7 @@ private slots:
 
     // The video converts only the rows the painter says it drew on: nothing may fall outside.
     void everyPixelDrawnIsInTheBoxPaintReturns() {
-        KaraokeLine ruby = Line(QStringLiteral("明日"), 5000);
+        SungLine ruby = Line(QStringLiteral("明日"), 5000);
         ruby.pieces[0].reading = {{QStringLiteral("あ"), 5000, 5300},
                                   {QStringLiteral("した"), 5300, 6000}};
         // A title card, countdowns, a reading and both rows.

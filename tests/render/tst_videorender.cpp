@@ -340,7 +340,7 @@ private slots:
         s.mediaPath = song_;
         s.outputPath = target;
         s.style = KaraokeStyle{QString(), Qt::gray, Qt::white, Qt::black};
-        const auto job = CreateVideoRenderJob(KaraokeLinesFrom(doc), QString(), s);
+        const auto job = CreateVideoRenderJob(SungLinesOf(doc), QString(), s);
         double reached = 0;
         const VideoRenderResult r = job->run([&](double done) {
             reached = done;

@@ -45,8 +45,8 @@ int FirstDifferentRow(const AVFrame* a, const AVFrame* b, int plane) {
     return -1;
 }
 
-KaraokeLine Line(const QString& text, int begin, std::vector<KaraokeMora> reading = {}) {
-    KaraokeLine line;
+SungLine Line(const QString& text, int begin, std::vector<SungMora> reading = {}) {
+    SungLine line;
     const int step = 1000 / int(text.size());
     for (int i = 0; i < text.size(); ++i)
         line.pieces.push_back({text.mid(i, 1), begin + i * step, begin + (i + 1) * step, {}});
