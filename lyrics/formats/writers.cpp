@@ -130,7 +130,7 @@ QString AssTemplateText(const LyricsDocument& doc, const ExportStyle& style,
         bool started = false; // a syllable was written
         const auto syllable = [&](int begin, int end) {
             if (begin >= 0)
-                s += QStringLiteral("{\\kf%1}").arg((end - begin) / 10);
+                s += QStringLiteral("{\\kf%1}").arg(end / 10 - begin / 10); // no drift over a line
             else if (started)
                 s += QStringLiteral("{\\kf0}"); // text after a reading is a syllable of its own
             started = true;

@@ -138,11 +138,12 @@ private slots:
         }
         QCOMPARE(matches(exported(d, u"elrc"_s, true), u"<([0-9:.]+)>"_s), lrc);
 
-        // The karaoke template: a syllable of (end - begin) centiseconds per stop with a time.
+        // The karaoke template: a syllable per stop with a time, its centiseconds taken between
+        // its ends rounded down, so that the syllables of a line add up without drift.
         QStringList kf;
         for (const Stop& s : stops)
             if (s.begin >= 0)
-                kf << QString::number((s.end - s.begin) / 10);
+                kf << QString::number(s.end / 10 - s.begin / 10);
         QCOMPARE(matches(exported(d, u"ass-template"_s, false), u"\\\\kf(\\d+)"_s), kf);
 
         // TTML: a timed span per stop with a time, to the millisecond.
