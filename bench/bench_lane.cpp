@@ -4,6 +4,7 @@
 // spectrogram, and as a spectrogram whose view moved since the last paint (its picture made
 // anew).
 
+#include "benchfixture.h"
 #include "common/editorfixture.h"
 #include "editor/waveformlane.h"
 #include "lyrics/timetag.h"
@@ -53,8 +54,7 @@ struct Fixture : test::EditorFixture {
 };
 
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    return BenchFixture<Fixture>();
 }
 
 void repaint(benchmark::State& state, WaveformLane::Mode mode, bool moveView) {

@@ -1,6 +1,7 @@
 // One step of the all-tags shift of the tag-adjust dialog on a 32,767-cell document, in the
 // standard view and in the text view, repaint included; real widgets on the offscreen platform.
 
+#include "benchfixture.h"
 #include "common/editorfixture.h"
 #include "editor/tagadjustdialog.h"
 #include "editor/tagtools.h"
@@ -43,8 +44,7 @@ struct Fixture : test::EditorFixture {
 };
 
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    return BenchFixture<Fixture>();
 }
 
 

@@ -1,6 +1,7 @@
 // Switching between the cell view and the text view on a 32,767-cell document, and what a key
 // or a click in the cell view costs, measured with real widgets on the offscreen platform.
 
+#include "benchfixture.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
 #include "ui/fonts.h"
@@ -31,8 +32,7 @@ struct Fixture : test::EditorFixture {
 };
 
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    return BenchFixture<Fixture>();
 }
 
 void BM_StandardToText(benchmark::State& state) {
