@@ -4,6 +4,7 @@
 #include "lyrics/timetag.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace utamark::rubyentries {
 
@@ -127,7 +128,16 @@ bool ParseEntry(QStringView line, Entry& e, const SymbolWidener& widen) {
         e.none = true;
         return true;
     }
-    return parseReading(fields[1], e);
+    if (!parseReading(fields[1], e))
+        return false;
+    // A reading that is its base, split by the kana rules and timed nowhere after its first
+    // mora, says no more than the base (a tag in front of it times nothing): no ruby, as the
+    // writer would write it and as the editor refuses it.
+    const QString plain = e.kana.join(QString());
+    e.none = plain == fields[0] &&
+             std::all_of(e.rel.begin() + 1, e.rel.end(), [](int r) { return r < 0; }) &&
+             SplitMorae(plain) == e.kana;
+    return true;
 }
 
 int CellMsec(const LyricsDocument& doc, int cell) {

@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("an entry whose reading is its base is no ruby")
             << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,島,,[00:02:00]\r\n@Ruby2=島,しま,[00:02:00]\r\n"
             << "2-2:し[00:02:00] ま" << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,しま,[00:02:00]\r\n";
+        QTest::newRow("a reading that is its base behind a tag is no ruby either")
+            << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,[00:05:00]島,,[00:02:00]\r\n@Ruby2=島,しま,[00:02:00]\r\n"
+            << "2-2:し[00:02:00] ま" << "[00:01:00]島[00:02:00]島\r\n\r\n@Ruby1=島,しま,[00:02:00]\r\n";
         QTest::newRow("an untagged first occurrence without ruby needs an entry")
             << "島[00:02:00]島\r\n\r\n@Ruby1=島,島,,[00:02:00]\r\n@Ruby2=島,しま,[00:02:00]\r\n"
             << "2-2:し[00:02:00] ま" << "";
