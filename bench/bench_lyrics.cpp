@@ -190,7 +190,7 @@ void BM_UndoRedoTagStep32767Cells(benchmark::State& state) {
     edits.documentLoaded();
     TagKeys keys(edits);
     int ms = 0;
-    keys.currentTimeText = [&] { return MsecToTimeText(ms); };
+    keys.currentTimeMsec = [&] { return std::int64_t(ms); };
     constexpr int kPresses = 30000;
     for (int i = 0; i < kPresses; ++i) {
         ms = (ms + 170) % MaxTagMsec;

@@ -71,7 +71,7 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
     connect(video_.get(), &VideoWindow::hiddenByCloseRequest, this,
             [this] { setVideoToggle(videoToggle_->isEnabled(), false); });
 
-    keys_->currentTimeText = [this] { return panel().currentTimeLabel()->text(); };
+    keys_->currentTimeMsec = [this] { return panel().shownMsec(); };
     keys_->seekToTag = [this](const QString& tag) { SeekToTag(tag); };
     keys_->seekTo = [this](double seconds) {
         if (player_)

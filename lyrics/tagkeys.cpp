@@ -70,9 +70,8 @@ void TagKeys::cellBack() {
 }
 
 void TagKeys::tagStep() {
-    const QString shown = currentTimeText ? currentTimeText() : QStringLiteral("00:00:00");
-    const int t =
-        ClampTagMsec(std::int64_t(TagToMsec(u'[' + shown + u']')) + std::int64_t(inputCorrection));
+    const std::int64_t shown = ShownMsec(currentTimeMsec ? currentTimeMsec() : 0);
+    const int t = ClampTagMsec(shown + std::int64_t(inputCorrection));
     SetCurrentStopTag(edits_, MsecToTag(t), doc_.layout().NewTagColor);
 }
 

@@ -7,6 +7,7 @@
 #include "lyrics/tagskip.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace utamark {
@@ -41,8 +42,9 @@ public:
     // Cells that Space and Enter pass on their way forward, left without a tag.
     TagSkip skip = TagSkip::None;
 
-    // What the current-time label shows ("mm:ss:cc"): the time a tag key stores.
-    std::function<QString()> currentTimeText;
+    // The position the current-time read-out shows, in ms: a tag key stores it (as ShownMsec
+    // rounds it) plus the input correction.
+    std::function<std::int64_t()> currentTimeMsec;
     // Moves the player to a tag's time; an empty tag moves nothing.
     std::function<void(const QString& tag)> seekToTag;
     // Moves the player to a time in seconds.

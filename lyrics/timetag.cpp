@@ -39,8 +39,7 @@ int TagToMsec(QStringView tag) {
 }
 
 QString MsecToTimeText(std::int64_t msec) {
-    if (msec < 0)
-        msec = 0;
+    msec = ShownMsec(msec);
     const std::int64_t minutes = msec / 60000;
     const std::int64_t rest = msec % 60000;
     return twoDigits(minutes) + u':' + twoDigits(rest / 1000) + u':' + twoDigits(rest % 1000 / 10);

@@ -26,6 +26,12 @@ constexpr int ClampTagMsec(std::int64_t msec) {
     return msec < 0 ? 0 : msec > MaxTagMsec ? MaxTagMsec : static_cast<int>(msec);
 }
 
+// A time as the position read-out and a stored tag show it: to the hundredth, rounded down;
+// never below 0. What a tag key stores is what the read-out showed.
+constexpr std::int64_t ShownMsec(std::int64_t msec) {
+    return msec < 0 ? 0 : msec - msec % 10;
+}
+
 // The position read-out: the tag's three fields without brackets ("00:00:00").
 QString MsecToTimeText(std::int64_t msec);
 

@@ -293,10 +293,12 @@ void TransportPanel::showPosition(double seconds) {
     const QString tag = MsecToTag(msec);
     slider1_->setToolTip(tag);
     slider1_->setDragText(tag);
+    shownMsec_ = msec;
     setTimeText(label1_, MsecToTimeText(msec));
 }
 
 void TransportPanel::resetPosition() {
+    shownMsec_ = 0;
     setTimeText(label1_, kZeroTime);
     slider1_->setValue(0);
 }
@@ -312,6 +314,7 @@ void TransportPanel::setMedia(const QString& name, const QString& durationText, 
 void TransportPanel::clearMedia() {
     label4_->clear();
     label4_->setToolTip(QString());
+    shownMsec_ = 0;
     label1_->setText(kZeroTime);
     label2_->setText(kZeroTime);
     slider1_->setMaximum(0);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QString>
+#include <cstdint>
 
 class QAction;
 class QLabel;
@@ -27,6 +28,8 @@ public:
     explicit TransportPanel(QWidget* parent = nullptr);
 
     QLabel* currentTimeLabel() const { return label1_; }     // "Label1"
+    // The position the current-time label shows, in ms (before ShownMsec's rounding).
+    std::int64_t shownMsec() const { return shownMsec_; }
     QLabel* totalTimeLabel() const { return label2_; }       // "Label2"
     QLabel* mediaNameLabel() const { return label4_; }       // "Label4"
     DragTipSlider* seekBar() const { return slider1_; }      // "Slider1", milliseconds
@@ -119,6 +122,7 @@ private:
     QFrame* picture3_ = nullptr;
     QWidget* line1_ = nullptr;
     QLabel* label1_ = nullptr;
+    std::int64_t shownMsec_ = 0;
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QLabel* label4_ = nullptr;

@@ -25,7 +25,7 @@ struct Session {
     explicit Session(const QString& text) {
         LoadLyricsText(doc, text);
         edits.documentLoaded();
-        keys.currentTimeText = [this] { return label; };
+        keys.currentTimeMsec = [this] { return std::int64_t(TagToMsec(u'[' + label + u']')); };
     }
     void press(int key, const QString& time = QString()) {
         if (!time.isEmpty())

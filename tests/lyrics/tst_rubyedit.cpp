@@ -32,7 +32,7 @@ struct Editing {
     explicit Editing(const QString& text) {
         LoadLyricsText(doc, text);
         edits.documentLoaded();
-        keys.currentTimeText = [this] { return label; };
+        keys.currentTimeMsec = [this] { return std::int64_t(TagToMsec(u'[' + label + u']')); };
         keys.seekToTag = [this](const QString& tag) { seeks << tag; };
         keys.seekTo = [this](double s) { seeks << QString::number(s); };
     }

@@ -1,5 +1,6 @@
 #include "lyrics/tagkeys.h"
 #include "lyrics/reader.h"
+#include "lyrics/timetag.h"
 #include "settings/corevalues.h"
 
 #include <QTest>
@@ -8,19 +9,19 @@ using namespace utamark;
 
 namespace {
 
-// A document, a label time and a record of what the keys asked of the player.
+// A document, the position the read-out shows and a record of what the keys asked of the player.
 struct Keys {
     Settings settings = DefaultSettings();
     FixedCellMetrics metrics;
     LyricsDocument doc{metrics, CellLayoutFrom(settings)};
     DocumentEditor edits{doc};
     TagKeys keys{edits};
-    QString label = QStringLiteral("00:00:00");
+    std::int64_t position = 0; // ms
     QStringList seeks; // tags, or "0" for a seek to the start
 
     explicit Keys(const QString& text) {
         LoadLyricsText(doc, text);
-        keys.currentTimeText = [this] { return label; };
+        keys.currentTimeMsec = [this] { return position; };
         keys.seekToTag = [this](const QString& tag) { seeks << tag; };
         keys.seekTo = [this](double s) { seeks << QString::number(s); };
     }
@@ -33,22 +34,25 @@ struct Keys {
 class TagKeysTest : public QObject {
     Q_OBJECT
 private slots:
-    void spaceStoresTheLabelTimeWithTheCorrection_data() {
-        QTest::addColumn<QString>("label");
+    // The tag is the time the read-out shows (to the hundredth, rounded down) plus the
+    // correction, clamped to what a tag can hold.
+    void spaceStoresTheShownTimeWithTheCorrection_data() {
+        QTest::addColumn<qint64>("position");
         QTest::addColumn<int>("correction");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("earlier by 200 ms") << "00:12:34" << -200 << "[00:12:14]";
-        QTest::newRow("clamped at zero") << "00:00:10" << -500 << "[00:00:00]";
-        QTest::newRow("clamped at the largest tag") << "99:59:90" << 500 << "[99:59:99]";
-        QTest::newRow("unreadable label stores the correction") << "100:00:00" << 300 << "[00:00:30]";
+        QTest::newRow("earlier by 200 ms") << qint64(12345) << -200 << "[00:12:14]";
+        QTest::newRow("the shown hundredth, then the correction") << qint64(83459) << -7 << "[01:23:44]";
+        QTest::newRow("clamped at zero") << qint64(100) << -500 << "[00:00:00]";
+        QTest::newRow("clamped at the largest tag") << qint64(5999900) << 500 << "[99:59:99]";
+        QTest::newRow("past the largest tag") << qint64(6000000) << 300 << "[99:59:99]";
     }
-    void spaceStoresTheLabelTimeWithTheCorrection() {
-        QFETCH(QString, label);
+    void spaceStoresTheShownTimeWithTheCorrection() {
+        QFETCH(qint64, position);
         QFETCH(int, correction);
         QFETCH(QString, tag);
         Keys k(QStringLiteral("あい"));
         k.keys.inputCorrection = correction;
-        k.label = label;
+        k.position = position;
         k.keys.HandleTagKey(vk::Space);
         QCOMPARE(k.cell(1).ToolTipText, tag);
         QCOMPARE(k.cell(1).BackColor, k.settings.NewTagColor);
@@ -60,7 +64,7 @@ private slots:
     void spaceOnALineEndMovesToTheNextLine() {
         Keys k(QStringLiteral("あ\nい"));
         k.at(2);
-        k.label = QStringLiteral("00:01:00");
+        k.position = 1000;
         k.keys.HandleTagKey(vk::Space);
         QCOMPARE(k.cell(2).ToolTipText, QStringLiteral("[00:01:00]"));
         QCOMPARE(k.doc.state.CursorIndex, 3);
@@ -87,7 +91,7 @@ private slots:
     void enterTagsAndJumpsToTheNextLine() {
         Keys k(QStringLiteral("あいう\n[00:09:00]え"));
         k.at(1);
-        k.label = QStringLiteral("00:02:00");
+        k.position = 2000;
         k.keys.HandleTagKey(vk::Return);
         QCOMPARE(k.cell(1).ToolTipText, QStringLiteral("[00:02:00]"));
         QCOMPARE(k.cell(2).ToolTipText, QString()); // the rest of the line is left alone
@@ -217,7 +221,7 @@ private slots:
         // The ideographic space is read as a space.
         Keys k(QStringLiteral("「き[00:09:00]ゃっ」、　ハァ…\n「あ"));
         k.keys.skip = TagSkipFromInt(skip);
-        k.label = QStringLiteral("00:01:00");
+        k.position = 1000;
         int n = 0;
         while (k.cell(k.doc.state.LastCell).ToolTipText.isEmpty() && n < 20) {
             k.keys.HandleTagKey(vk::Space);
@@ -237,7 +241,7 @@ private slots:
     void enterPassesTheOpeningOfTheNextLineAsOneStep() {
         Keys k(QStringLiteral("あい\n[00:05:00]「う"));
         k.keys.skip = TagSkip::SmallKanaPunctuation;
-        k.label = QStringLiteral("00:01:00");
+        k.position = 1000;
         k.keys.HandleTagKey(vk::Return);
         QCOMPARE(k.doc.state.CursorIndex, 5);
         QCOMPARE(k.doc.state.CurrentLine, 2);
