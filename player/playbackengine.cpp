@@ -1,15 +1,16 @@
-#include "engine/mediaengine.h"
+#include "player/playbackengine.h"
 
 #include "engine/moduleloader.h"
 
 namespace utamark {
 
-MediaEngine* LoadMediaEngine(QString* error) {
-    return static_cast<MediaEngine*>(OpenModuleEntry(kMediaModule, kMediaEngineEntry, error));
+PlaybackEngine* LoadPlaybackEngine(QString* error) {
+    return static_cast<PlaybackEngine*>(
+        OpenModuleEntry(kPlaybackModule, kPlaybackEngineEntry, error));
 }
 
-bool MediaEngineLoaded() {
-    return ModuleIsOpen(kMediaModule);
+bool PlaybackEngineLoaded() {
+    return ModuleIsOpen(kPlaybackModule);
 }
 
 } // namespace utamark

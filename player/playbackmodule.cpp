@@ -1,22 +1,18 @@
-// The media module's entry: the engine over libmpv and FFmpeg. Everything that links those
-// libraries is in this module and nowhere in the editor itself.
+// The playback module's entry: the engine over libmpv. Everything that links libmpv is in this
+// module and nowhere in the editor itself.
 
-#include "engine/mediaengine.h"
 #include "player/mpvsession.h"
-#include "waveform/ffmpegdecoder.h"
+#include "player/playbackengine.h"
 
 namespace utamark {
 
 namespace {
 
-class Engine final : public MediaEngine {
+class Engine final : public PlaybackEngine {
 public:
     std::unique_ptr<PlaybackSession> openPlayback(const QString& path,
                                                   const PlaybackOptions& options) override {
         return OpenMpvSession(path, options);
-    }
-    DecodeResult decodeWaveform(const QString& path, const DecodeControl& control) override {
-        return DecodeWaveformWithFfmpeg(path, control);
     }
 };
 
@@ -24,7 +20,7 @@ public:
 
 } // namespace utamark
 
-extern "C" Q_DECL_EXPORT void* utamark_media_engine() {
+extern "C" Q_DECL_EXPORT void* utamark_playback_engine() {
     static utamark::Engine engine;
-    return static_cast<utamark::MediaEngine*>(&engine);
+    return static_cast<utamark::PlaybackEngine*>(&engine);
 }

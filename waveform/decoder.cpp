@@ -1,6 +1,6 @@
 #include "waveform/decoder.h"
 
-#include "engine/mediaengine.h"
+#include "waveform/decodingengine.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -34,9 +34,9 @@ std::int32_t Waveform::nearestOnset(std::int32_t ms, std::int32_t withinMs) cons
 
 DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
     QString error;
-    MediaEngine* engine = LoadMediaEngine(&error);
+    DecodingEngine* engine = LoadDecodingEngine(&error);
     if (!engine) {
-        qWarning("media engine: %s", qPrintable(error));
+        qWarning("decoding engine: %s", qPrintable(error));
         DecodeResult r;
         r.status = DecodeResult::Status::Failed;
         r.error = error; // names the missing module and where it was looked for
