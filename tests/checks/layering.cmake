@@ -2,8 +2,8 @@
 # the core includes only itself; every other folder reaches down, never up nor sideways beyond
 # its line. A folder of the repository with sources must have a line here. Run as
 #   cmake -DSOURCE_DIR=<repository> [-DLAYERS_FILE=<another table>] -P layering.cmake
-# and fails, naming each offending file and line, on an include the table does not allow, and
-# on a table that loops. LAYERS_FILE (a file that sets `layers`) is for the check's own test.
+# and fails, naming each offending file and line, on an include the table does not allow, on two
+# units that include each other, and on a table that loops. LAYERS_FILE (a file that sets `layers`) is for the check's own test.
 cmake_minimum_required(VERSION 3.25)
 
 set(layers
@@ -102,12 +102,19 @@ function(line_of source text out)
   set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
+# Units (a header and its source, named alike) that include each other form a loop inside a
+# floor: A's header or source includes B's header while B's includes A's.
+set(units "")
 foreach(folder ${folders})
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   # The small house the check's own test tries it on breaks the rules on purpose.
   list(FILTER sources EXCLUDE REGEX "^${SOURCE_DIR}/tests/checks/data/")
   foreach(source ${sources})
     get_filename_component(here "${source}" DIRECTORY)
+    file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+    string(REGEX REPLACE "\\.[^./]+$" "" unit "${name}")
+    string(MAKE_C_IDENTIFIER "${unit}" unit_id)
+    list(APPEND units ${unit})
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(include_line ${includes})
       string(REGEX MATCH "\"([^\"]+)\"" _ "${include_line}")
@@ -115,10 +122,13 @@ foreach(folder ${folders})
       string(REGEX MATCH "^[^/]+" top "${header}")
       # Which folder the header belongs to: one beside the source first, as the compiler looks.
       set(owner "")
+      set(path "")
       if(EXISTS "${here}/${header}" OR header MATCHES "\\.moc$")
         set(owner ${folder})
+        file(RELATIVE_PATH path "${SOURCE_DIR}" "${here}/${header}")
       elseif(top IN_LIST folders AND NOT header STREQUAL top)
         set(owner ${top})
+        set(path "${header}")
       else()
         foreach(root ${include_roots})
           if(NOT owner AND EXISTS "${root}/${header}")
@@ -127,10 +137,17 @@ foreach(folder ${folders})
           endif()
         endforeach()
       endif()
+      if(path)
+        string(REGEX REPLACE "\\.[^./]+$" "" used "${path}")
+        if(NOT used STREQUAL unit AND NOT used IN_LIST uses_${unit_id})
+          list(APPEND uses_${unit_id} ${used})
+          string(MAKE_C_IDENTIFIER "${unit}__${used}" edge_id)
+          set(where_${edge_id} "${name}" "${include_line}")
+        endif()
+      endif()
       if(owner STREQUAL folder OR owner IN_LIST allowed_${folder})
         continue()
       endif()
-      file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
       line_of("${source}" "${include_line}" line)
       string(STRIP "${include_line}" shown)
       if(owner)
@@ -142,6 +159,29 @@ foreach(folder ${folders})
   endforeach()
 endforeach()
 
+# Where unit `from` includes unit `to`, as "file:line: #include ...".
+function(edge_text from to out)
+  string(MAKE_C_IDENTIFIER "${from}__${to}" edge_id)
+  list(GET where_${edge_id} 0 name)
+  list(GET where_${edge_id} 1 include_line)
+  line_of("${SOURCE_DIR}/${name}" "${include_line}" line)
+  string(STRIP "${include_line}" shown)
+  set(${out} "${name}:${line}: ${shown}" PARENT_SCOPE)
+endfunction()
+
+list(REMOVE_DUPLICATES units)
+foreach(unit ${units})
+  string(MAKE_C_IDENTIFIER "${unit}" unit_id)
+  foreach(used ${uses_${unit_id}})
+    string(MAKE_C_IDENTIFIER "${used}" used_id)
+    if(unit STRLESS used AND unit IN_LIST uses_${used_id})
+      edge_text(${unit} ${used} there)
+      edge_text(${used} ${unit} back)
+      string(APPEND problems "\n  ${unit} and ${used} include each other: ${there}; ${back}")
+    endif()
+  endforeach()
+endforeach()
+
 if(problems)
-  message(FATAL_ERROR "includes outside the table of folders:${problems}")
+  message(FATAL_ERROR "the floors of the house are broken:${problems}")
 endif()

@@ -23,8 +23,9 @@ expect("${said}" "lyrics/line.h:4: #include \"settings/values.h\" (lyrics/ may n
 expect("${said}" "editor/view.cpp:4: #include \"app/root.h\" (editor/ may not include app/)")
 expect("${said}" "player/engine.cpp:1: #include \"nowhere/thing.h\" (in no folder of the table)")
 expect("${said}" "extras/ has sources but no line in the table")
+expect("${said}" "editor/panel and editor/view include each other: editor/panel.cpp:2: #include \"editor/view.h\"; editor/view.h:4: #include \"editor/panel.h\"")
 foreach(allowed "lyrics/line.h:3" "settings/" "editor/view.cpp:1" "editor/view.cpp:3"
-        "view.moc" "app/root.h:" "loops")
+        "view.moc" "app/root.h:" "editor/view and" "loops")
   string(FIND "${said}" "  ${allowed}" at)
   if(NOT at EQUAL -1)
     message(FATAL_ERROR "the check named an allowed include (${allowed}):\n${said}")
