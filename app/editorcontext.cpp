@@ -134,7 +134,10 @@ HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
                                                    const QString& helpFolder) {
     HelpCommands* help = installHelp(*parts_, std::move(opener), helpFolder);
     help->registerCommands(commands);
-    RegisterSettingsCommand(commands, *parts_, help->viewer(), *playback_);
+    RegisterSettingsCommand(
+        commands, *parts_,
+        [&viewer = help->viewer()](const QString& page) { viewer.ShowHelp(page, true); },
+        *playback_);
     RegisterLatencyCommand(commands, *parts_, *playback_);
     static const std::pair<const char*, const char*> bindings[] = {
         {"mnuCateg", "mnuCateg"}, {"Toolbar1Button13", "helpForView"},

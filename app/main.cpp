@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     editor.installHelpAndSettings();
     editor.startUp();
     editor.window().show();
-    // The window paints before anything is opened: media loads the media engine, which takes
+    // The window paints before anything is opened: media loads the playback engine, which takes
     // longer than showing the window. The recovery copies start here too: their locks wait for
     // the disk.
     RunAfterFirstPaint(editor.window(), [&editor, &busSearchOff] {

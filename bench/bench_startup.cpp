@@ -264,10 +264,10 @@ void BM_StartupHelloWorld(benchmark::State& state) {
 void BM_StartupEditor(benchmark::State& state) {
     run(state, UTAMARK_EDITOR);
 }
-// The editor as it started when libmpv and FFmpeg were linked into it: the media module loaded
-// by the dynamic linker before main, with all it needs.
+// The editor as it started when libmpv and FFmpeg were linked into it: the playback and decoding
+// modules loaded by the dynamic linker before main, with all they need.
 void BM_StartupEditorEngineAtExec(benchmark::State& state) {
-    run(state, UTAMARK_EDITOR, {{"LD_PRELOAD", UTAMARK_MEDIA_MODULE}});
+    run(state, UTAMARK_EDITOR, {{"LD_PRELOAD", UTAMARK_ENGINE_MODULES}});
 }
 
 BENCHMARK(BM_StartupHelloWorld)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

@@ -2,7 +2,6 @@
 
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
-#include "editor/viewswitcher.h"
 #include "player/mediaplayer.h"
 #include "render/karaokepainter.h"
 #include "ui/colors.h"

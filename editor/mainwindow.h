@@ -5,7 +5,6 @@
 // the commands' business (bound by id in the command table) and the passage between the views
 // is the view switcher's.
 
-#include "editor/viewswitcher.h"
 #include "lyrics/document.h"
 #include "lyrics/documenteditor.h"
 #include "settings/settings.h"

@@ -8,7 +8,7 @@
 #include "ui/prompts.h"
 #include "lyrics/tagkeys.h"
 #include "editor/textview.h"
-#include "editor/timingcommands.h"
+#include "editor/viewswitcher.h"
 #include "lyrics/filenames.h"
 #include "lyrics/reader.h"
 #include "lyrics/timetag.h"
@@ -18,10 +18,32 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 
+#include <algorithm>
+#include <cmath>
+
 namespace utamark {
+
+namespace {
+
+// Redrawing the current time is nearly all a report costs (0.3-0.7 ms of CPU each, most of it
+// the window system's per-frame work); at 25 a second the time still runs smoothly to the eye.
+constexpr int kFastestReportMs = 40;
+
+} // namespace
+
+int ReportIntervalForScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double hz = screen ? screen->refreshRate() : 0.0;
+    if (hz <= 0.0)
+        return kFastestReportMs;
+    // At least two frames apart, so no report is drawn over before it is seen.
+    return std::max(kFastestReportMs, int(std::ceil(2000.0 / hz)));
+}
 
 QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile) {
     if (!folderSetting.isEmpty())

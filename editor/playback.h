@@ -23,6 +23,11 @@ class VideoWindow;
 // the first of the two files that is known, else "" (the working folder). Ends with "/".
 QString DialogFolder(const QString& folderSetting, const QString& file, const QString& otherFile);
 
+// The position reports' pace for the screen the editor shows on: at most one report every
+// second refresh and never more than 25 a second (the tag keys read the position afresh anyway,
+// so only the display's smoothness depends on it).
+int ReportIntervalForScreen();
+
 class PlaybackController final : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "editor/cellcanvas.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
+#include "editor/viewswitcher.h"
 #include "lyrics/tagkeys.h"
 #include "lyrics/tagshift.h"
 #include "lyrics/timetag.h"

@@ -11,10 +11,8 @@
 #include "ui/prompts.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSettings>
 
 #include <algorithm>
@@ -27,20 +25,7 @@ namespace {
 // What the user may tune beyond utamark.ini lives beside the program's other state.
 QSettings timingState() { return QSettings(TimingStatePath(), QSettings::IniFormat); }
 
-// Redrawing the current time is nearly all a report costs (0.3-0.7 ms of CPU each, most of it
-// the window system's per-frame work); at 25 a second the time still runs smoothly to the eye.
-constexpr int kFastestReportMs = 40;
-
 } // namespace
-
-int ReportIntervalForScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double hz = screen ? screen->refreshRate() : 0.0;
-    if (hz <= 0.0)
-        return kFastestReportMs;
-    // At least two frames apart, so no report is drawn over before it is seen.
-    return std::max(kFastestReportMs, int(std::ceil(2000.0 / hz)));
-}
 
 TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), playback_(playback) {

@@ -16,11 +16,6 @@ class CommandTable;
 class PlaybackController;
 struct EditorParts;
 
-// The position reports' pace for the screen the editor shows on: at most one report every
-// second refresh and never more than 25 a second (the tag keys read the position afresh anyway,
-// so only the display's smoothness depends on it).
-int ReportIntervalForScreen();
-
 class TimingCommands final : public QObject {
     Q_OBJECT
 public:

@@ -1,9 +1,10 @@
 #pragma once
-// Heavy parts of the program (the media engine over libmpv and FFmpeg; later the video renderer
-// and the reading proposer) are shared modules that the program opens the first time it needs
-// them, so the window shows before their libraries are loaded. Each module exports one C
-// function, named in its interface header, that returns its interface; the module stays loaded
-// until the program ends.
+// Heavy parts of the program (the playback engine over libmpv, the decoding engine over FFmpeg,
+// the video renderer; later the reading proposer) are shared modules that the program opens the
+// first time it needs them, so the window shows before their libraries are loaded. Each module
+// exports one C function, named in its interface header, that returns its interface; the module
+// stays loaded until the program ends. The interface lives with the folder that uses it; this
+// folder only opens modules and knows none of them.
 //
 // A module is looked for beside the installed program (the library folder the install rules put
 // it in), and, for a program run from the build tree, in the build tree's module folder.

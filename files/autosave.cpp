@@ -3,6 +3,7 @@
 #include "editor/mainwindow.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
+#include "editor/viewswitcher.h"
 #include "files/filecommands.h"
 #include "lyrics/filenames.h"
 #include "lyrics/reader.h"

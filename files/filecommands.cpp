@@ -6,6 +6,7 @@
 #include "editor/playback.h"
 #include "ui/prompts.h"
 #include "editor/textview.h"
+#include "editor/viewswitcher.h"
 #include "files/companion.h"
 #include "files/exportmenu.h"
 #include "files/filedrops.h"

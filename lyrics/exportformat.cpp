@@ -82,4 +82,11 @@ TextFileWrite WriteExport(const QString& path, const ExportFormat& format,
     return WriteEncodedFile(path, ExportBytes(format, doc, style, title, encoding), encoding);
 }
 
+// SAMI's own writer goes through the registry, so it writes what the export menu writes.
+TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
+                            const ExportStyle& style, const QString& mediaTitle,
+                            TextEncoding encoding) {
+    return WriteExport(path, *FindExportFormat(u"sami"), doc, style, mediaTitle, encoding);
+}
+
 } // namespace utamark

@@ -1,6 +1,5 @@
 #include "lyrics/sami.h"
 
-#include "lyrics/exportformat.h"
 #include "lyrics/formats/exporttext.h"
 #include "lyrics/timetag.h"
 
@@ -79,12 +78,6 @@ QString SamiText(const LyricsDocument& doc, const ExportStyle& style, const QStr
     s += u"</body>\r\n"
          u"</SAMI>\r\n";
     return s;
-}
-
-TextFileWrite WriteSamiFile(const QString& path, const LyricsDocument& doc,
-                            const ExportStyle& style, const QString& mediaTitle,
-                            TextEncoding encoding) {
-    return WriteExport(path, *FindExportFormat(u"sami"), doc, style, mediaTitle, encoding);
 }
 
 } // namespace utamark

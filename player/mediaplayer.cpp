@@ -1,6 +1,6 @@
 #include "player/mediaplayer.h"
 
-#include "engine/mediaengine.h"
+#include "player/playbackengine.h"
 #include "lyrics/mediatypes.h"
 #include "lyrics/writetarget.h"
 #include "player/playbacksession.h"
@@ -55,9 +55,9 @@ bool MediaPlayer::OpenFile(const QString& path) {
     // The file open so far plays on until the new one has loaded: a file that fails to load
     // leaves the player as it was.
     QString error;
-    MediaEngine* engine = LoadMediaEngine(&error);
+    PlaybackEngine* engine = LoadPlaybackEngine(&error);
     if (!engine) {
-        qWarning("media engine: %s", qPrintable(error));
+        qWarning("playback engine: %s", qPrintable(error));
         openError_ = error;
         return false;
     }

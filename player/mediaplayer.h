@@ -22,7 +22,7 @@ enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
 
 // The editor's one media player: plays one audio or video file at a time through libmpv and
 // reports where playback stands, to the millisecond, so that a key press can be turned into a
-// time tag. libmpv lives in the media module (engine/mediaengine.h), opened by the first
+// time tag. libmpv lives in the playback module (player/playbackengine.h), opened by the first
 // OpenFile: constructing a player loads nothing.
 //
 // Units: positions and durations in seconds; volume in hundredths of a decibel (0 full,
@@ -46,7 +46,7 @@ enum class PlayState { Stopped = 0, Paused = 1, Running = 2 };
 //
 // All members are for the GUI thread. Every mpv call is checked; a failing call is skipped,
 // a failing read gives 0, and only OpenFile reports failure (by returning false), also when the
-// media module cannot be opened.
+// playback module cannot be opened.
 class MediaPlayer : public QObject {
     Q_OBJECT
 
@@ -69,7 +69,7 @@ public:
     // until mpv has loaded the file, so DurationTime() is valid as soon as this returns true.
     bool OpenFile(const QString& path);
     // Why the last OpenFile failed when it knows better than "no such file or no known format":
-    // a folder or a pipe, or the media module missing. "" otherwise.
+    // a folder or a pipe, or the playback module missing. "" otherwise.
     QString openError() const { return openError_; }
 
     // mpv scales the video to fill the Owner window, so the window layer sizes that window and

@@ -1,5 +1,5 @@
 #pragma once
-// The playback engine over libmpv: one mpv instance per loaded file. Lives in the media module.
+// The playback engine over libmpv: one mpv instance per loaded file. Lives in the playback module.
 
 #include "player/playbacksession.h"
 

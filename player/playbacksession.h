@@ -1,7 +1,7 @@
 #pragma once
 // One media file loaded in the playback engine: what MediaPlayer drives. The engine behind it is
-// libmpv, in the media module (engine/mediaengine.h); this header names none of its types, so the
-// player itself links no media library.
+// libmpv, in the playback module (player/playbackengine.h); this header names none of its types,
+// so the player itself links no media library.
 //
 // Reads return false when the engine cannot answer (the value is then untouched); writes return
 // false when the engine refuses. All calls are for one thread, except the wakeup function, which

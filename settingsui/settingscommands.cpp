@@ -5,7 +5,6 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
-#include "helpabout/helpviewer.h"
 #include "lyrics/textcodec.h"
 #include "lyrics/writer.h"
 #include "settings/settingsfile.h"
@@ -72,10 +71,9 @@ bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
     return saved;
 }
 
-bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help, PlaybackController& playback) {
-    SettingsDialog dialog(
-        parts.settings, parts.prompts,
-        [&help](const QString& page) { help.ShowHelp(page, true); }, &parts.window);
+bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp,
+                        PlaybackController& playback) {
+    SettingsDialog dialog(parts.settings, parts.prompts, showHelp, &parts.window);
     dialog.setTagSkip(playback.tagSkip());
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -87,10 +85,11 @@ bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help, PlaybackController
     return true;
 }
 
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help,
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp,
                              PlaybackController& playback) {
-    commands.add(QStringLiteral("mnuSet"),
-                 [&parts, &help, &playback] { OpenSettingsDialog(parts, help, playback); });
+    commands.add(QStringLiteral("mnuSet"), [&parts, showHelp = std::move(showHelp), &playback] {
+        OpenSettingsDialog(parts, showHelp, playback);
+    });
 }
 
 } // namespace utamark

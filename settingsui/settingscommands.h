@@ -5,10 +5,12 @@
 #include "editor/editorparts.h"
 #include "settings/settings.h"
 
+#include <QString>
+#include <functional>
+
 namespace utamark {
 
 class CommandTable;
-class HelpViewer;
 class MainWindow;
 class PlaybackController;
 
@@ -18,12 +20,17 @@ class PlaybackController;
 // stays current. False when the file could not be written.
 bool ApplyNewSettings(EditorParts& parts, const Settings& settings);
 
+// Shows a help page by its file name; the composition root hands it in, so this folder needs no
+// help viewer.
+using ShowHelpPage = std::function<void(const QString& page)>;
+
 // Shows the dialog modally; true when OK was pressed. The cells the tag keys pass are stored in
 // the user's timing state and handed to the playback's tag keys.
-bool OpenSettingsDialog(EditorParts& parts, HelpViewer& help, PlaybackController& playback);
+bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp,
+                        PlaybackController& playback);
 
 // "設定(&S)" and the toolbar's "設定" button, as mnuSet.
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, HelpViewer& help,
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp,
                              PlaybackController& playback);
 
 } // namespace utamark

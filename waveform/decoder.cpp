@@ -1,7 +1,5 @@
 #include "waveform/decoder.h"
 
-#include "engine/mediaengine.h"
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,19 +28,6 @@ std::int32_t Waveform::nearestOnset(std::int32_t ms, std::int32_t withinMs) cons
         }
     }
     return best;
-}
-
-DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
-    QString error;
-    MediaEngine* engine = LoadMediaEngine(&error);
-    if (!engine) {
-        qWarning("media engine: %s", qPrintable(error));
-        DecodeResult r;
-        r.status = DecodeResult::Status::Failed;
-        r.error = error; // names the missing module and where it was looked for
-        return r;
-    }
-    return engine->decodeWaveform(path, control);
 }
 
 } // namespace utamark

@@ -1,8 +1,8 @@
 #pragma once
 // Decodes a media file's audio with FFmpeg's libraries into a Waveform: peaks of the mono mix
 // (the mean of the channels), its spectrogram and its onsets, all in one pass over the samples.
-// Runs on any thread; one call owns all it touches. FFmpeg is in the media module
-// (engine/mediaengine.h), opened by the first call.
+// Runs on any thread; one call owns all it touches. FFmpeg is in the decoding module
+// (waveform/decodingengine.h), opened by the first call.
 
 #include "waveform/waveform.h"
 
@@ -14,7 +14,7 @@ namespace utamark {
 
 // the file holds no audio stream
 inline const QString kNoAudioText = QStringLiteral("このファイルには音声がありません");
-// the file cannot be opened or its audio decoded (or the media module cannot be opened)
+// the file cannot be opened or its audio decoded (or the decoding module cannot be opened)
 inline const QString kCannotDecodeText = QStringLiteral("音声を読み込めません");
 // a FIFO, a device or a folder: never opened
 inline const QString kNotRegularFileText =

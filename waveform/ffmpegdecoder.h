@@ -1,5 +1,5 @@
 #pragma once
-// DecodeWaveform's work over FFmpeg's libraries; it runs inside the media module, and programs
+// DecodeWaveform's work over FFmpeg's libraries; it runs inside the decoding module, and programs
 // that link FFmpeg anyway (the benchmarks) may call it directly.
 
 #include "waveform/decoder.h"

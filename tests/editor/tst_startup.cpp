@@ -1,5 +1,5 @@
-// The editor shows its window without loading the media engine (libmpv, FFmpeg and what they
-// pull in): the engine's module is opened by the first media file, and then plays it. Nor does
+// The editor shows its window without loading the media engines (libmpv, FFmpeg and what they
+// pull in): the playback module is opened by the first media file, and then plays it. Nor does
 // it make, before the window shows, what the window does not show: the video window's native
 // window, the tag adjust dialog, the recovery copies' locks, the toolbar icons' pictures.
 
@@ -7,11 +7,12 @@
 #include "common/editorfixture.h"
 #include "common/testmedia.h"
 #include "editor/tagadjustdialog.h"
-#include "engine/mediaengine.h"
 #include "files/autosave.h"
+#include "player/playbackengine.h"
 #include "player/videowindow.h"
 #include "ui/firstpaint.h"
 #include "ui/themeicon.h"
+#include "waveform/decodingengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,8 @@ QStringList mapped(const QStringList& prefixes) {
 
 const QStringList kEngineLibraries{QStringLiteral("libmpv"), QStringLiteral("libavcodec"),
                                    QStringLiteral("libavformat"), QStringLiteral("libswresample"),
-                                   QStringLiteral("libutamark-media")};
+                                   QStringLiteral("libutamark-playback"),
+                                   QStringLiteral("libutamark-decoding")};
 
 } // namespace
 
@@ -56,13 +58,14 @@ private slots:
         EditorFixture e;
         QVERIFY(e.window->isVisible());
         QTest::qWait(50); // what the event loop does right after the first paint
-        QVERIFY(!MediaEngineLoaded());
+        QVERIFY(!PlaybackEngineLoaded());
+        QVERIFY(!DecodingEngineLoaded());
         QCOMPARE(mapped(kEngineLibraries), QStringList());
 
         QTemporaryDir media;
         const QString song = makeTone(QDir(media.path()), QStringLiteral("song.wav"), 1.0);
         QVERIFY(e.playback->openMediaFile(song));
-        QVERIFY(MediaEngineLoaded());
+        QVERIFY(PlaybackEngineLoaded());
         QCOMPARE(mapped({QStringLiteral("libmpv")}).size(), 1);
         QVERIFY(e.playback->player()->DurationTime() > 0.9);
     }

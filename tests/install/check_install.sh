@@ -25,15 +25,17 @@ cli_runs_on_sample() { # CLI
   [ "$(head -n 1 <<<"$out")" = "$first_cell" ] || fail "$1 cells printed: $(head -n 1 <<<"$out")"
 }
 
-# libmpv and FFmpeg live in the media module, which a copy finds beside itself: the editor links
-# none of them, and the command-line tool decodes sound through its own copy's module.
+# libmpv and FFmpeg live in the playback and decoding modules, which a copy finds beside itself:
+# the editor links none of them, and the command-line tool decodes sound through its own copy's
+# decoding module.
 tone=$tmp/tone.wav
 ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=0.5 "$tone" ||
   fail "ffmpeg could not make $tone"
 media_module_works() { # ROOT (the prefix holding bin/)
   local module out
-  module=$(find "$1" -name libutamark-media.so)
-  [ -n "$module" ] || fail "no media module under $1"
+  for module in libutamark-playback.so libutamark-decoding.so; do
+    [ -n "$(find "$1" -name "$module")" ] || fail "no $module under $1"
+  done
   ! ldd "$1/bin/utamark" | grep -E 'lib(mpv|avcodec|avformat)' || fail "$1/bin/utamark links the engine"
   out=$("$1/bin/utamark-cli" peaks "$tone") || fail "$1/bin/utamark-cli peaks exited with $?"
   [ "$(wc -l <<<"$out")" -ge 40 ] || fail "$1/bin/utamark-cli peaks printed: $(head -n 3 <<<"$out")"

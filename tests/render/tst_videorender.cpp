@@ -500,13 +500,13 @@ private slots:
     }
 
     // Without its modules the program names the missing one and where it was looked for
-    // (the render its video module, the waveform its media module).
+    // (the render its video module, the waveform its decoding module).
     void aMissingModuleIsNamed_data() {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("module");
         QTest::newRow("video") << QStringList{"render", lyrics_, song_, dir_.filePath("out.mp4")}
                                << "libutamark-video.so";
-        QTest::newRow("media") << QStringList{"peaks", song_} << "libutamark-media.so";
+        QTest::newRow("decoding") << QStringList{"peaks", song_} << "libutamark-decoding.so";
     }
     void aMissingModuleIsNamed() {
         QFETCH(QStringList, args);

@@ -1,0 +1,2 @@
+#include "editor/panel.h"
+#include "editor/view.h"

@@ -1,0 +1,5 @@
+#include "editor/view.h"
+
+#include "lyrics/line.h"
+#include "app/root.h"
+#include "view.moc"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "settings/values.h"
+#include "editor/panel.h"

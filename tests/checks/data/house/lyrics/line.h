@@ -1,0 +1,4 @@
+#pragma once
+
+#include "lyrics/cell.h"
+#include "settings/values.h"
