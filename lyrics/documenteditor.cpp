@@ -306,8 +306,8 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
     updateModified();
 }
 
-void DocumentEditor::replaceContent(DocumentContent after,
-                                    const std::function<void()>& placeCursor, bool sameFile) {
+void DocumentEditor::replaceContent(DocumentContent after, const std::function<void()>& placeCursor,
+                                    bool sameFile) {
     Q_ASSERT(depth_ == 0);
     DocumentContent before = ContentOf(doc_);
     if (after == before)
