@@ -1,6 +1,7 @@
 // Reading and writing lyrics: a 32,767-cell document, and a 1 MiB tagged lyrics file compared
 // with decoding the same bytes with iconv.
 
+#include "lyrics/documentcontent.h"
 #include "lyrics/documenteditor.h"
 #include "lyrics/formats/jsondocument.h"
 #include "lyrics/reader.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <optional>
 
 #include "generatedlyrics.h"
 #include <iconv.h>
@@ -88,6 +90,51 @@ void BM_WriteWithRubies32767Cells(benchmark::State& state) {
     state.counters["rubies"] = double(doc.rubies.size());
 }
 BENCHMARK(BM_WriteWithRubies32767Cells)->Unit(benchmark::kMillisecond);
+
+// The symbols to widen changed ("!" added) on 32,767 cells with 5,000 readings, every 50th line
+// ending in "Yeah!": the cells cut again as one step (arg 1), and for comparison as the text
+// written out and read back (arg 0), the way it was done before.
+void BM_RereadCellsAfterWideSymbols32767Cells(benchmark::State& state) {
+    Settings settings = DefaultSettings();
+    settings.WideSymbols.remove(u'!');
+    const FixedCellMetrics metrics;
+    QString text = bench::GeneratedRubyLyrics(32767, 5000);
+    qsizetype meta = text.indexOf(QStringLiteral("\n\n@"));
+    if (meta < 0)
+        meta = text.size();
+    QString lyrics = text.left(meta);
+    int line = 0;
+    for (qsizetype i = lyrics.indexOf(u'\n'); i >= 0; i = lyrics.indexOf(u'\n', i + 1))
+        if (++line % 50 == 0) {
+            lyrics.insert(i, QStringLiteral("Yeah!"));
+            i += 5;
+        }
+    text = lyrics + text.mid(meta);
+    LyricsDocument loaded(metrics, CellLayoutFrom(settings));
+    LoadLyricsText(loaded, text);
+    CellLayout widened = loaded.layout();
+    widened.WideSymbols += u'!';
+    const bool asStep = state.range(0) == 1;
+    std::optional<LyricsDocument> doc;
+    std::optional<DocumentEditor> edits;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edits.reset();
+        doc.emplace(loaded);
+        doc->setLayout(widened);
+        edits.emplace(*doc);
+        state.ResumeTiming();
+        LyricsDocument& d = *doc;
+        if (asStep)
+            edits->replaceContent(RecutContent(d), [&d] { d.GoToCell(1); }, true);
+        else
+            edits->replaceText(ToLf(CellsToText(d)) + u'\n', [&d] { d.GoToCell(1); });
+    }
+    state.counters["cells"] = double(doc->state.LastCell);
+    state.counters["rubies"] = double(doc->rubies.size());
+    state.counters["historyBytes"] = double(edits->historyBytes());
+}
+BENCHMARK(BM_RereadCellsAfterWideSymbols32767Cells)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A file just under the size limit that holds many "@Ruby" entries: 1,000,000 cells (20,000
 // lines of 49 kanji out of fifty) and 50,000 entries, a thousand per kanji, each giving its

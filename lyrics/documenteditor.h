@@ -9,9 +9,11 @@
 //
 // A tag step stores the change, not the document: the cell, its tags before and after as
 // milliseconds, its colours and the current cell and line on both sides (under 64 bytes). A text
-// step keeps the text before and after.
+// step keeps the text before and after; a content step the run of cells and of rubies that
+// differ, and the "@" lines on both sides.
 
 #include "lyrics/document.h"
+#include "lyrics/documentcontent.h"
 
 #include <QObject>
 #include <QString>
@@ -65,6 +67,14 @@ public:
     // `placeCursor` then moves the current cell, which the step remembers. No step is recorded
     // when the text reads as the document already is.
     void replaceText(const QString& text, const std::function<void()>& placeCursor = {});
+
+    // Takes `content` (cells, rubies, "@" lines) as one undoable step; `placeCursor` then moves
+    // the current cell, which the step remembers. Nothing happens when the content is what the
+    // document holds already. With `sameFile` the content is what the file reads as now (the
+    // reader's settings changed, not the lyrics): a document that was saved stays saved, and
+    // undo makes it modified.
+    void replaceContent(DocumentContent content, const std::function<void()>& placeCursor = {},
+                        bool sameFile = false);
 
     // A new document was loaded (or emptied): the history starts again and it counts as saved.
     // Call after the cells are rebuilt.
@@ -124,7 +134,8 @@ private:
     struct Step {
         std::uint32_t firstChange; // into changes_
         std::uint32_t changeCount;
-        std::int32_t text = -1; // into texts_, for a text step
+        // Into texts_ for a text step (>= 0), into contents_ for a content step (-2 - index).
+        std::int32_t text = -1;
         std::int32_t oldCursor;
         std::int32_t oldLine;
         std::int32_t newCursor;
@@ -137,10 +148,28 @@ private:
         QString before;
         QString after;
     };
+    // Cells from firstCell and rubies from firstRuby (indices into the vectors as they stand on
+    // each side) differ; everything before them is the same, everything after them too, its cell
+    // numbers moved by the difference in length.
+    struct ContentChange {
+        std::int32_t firstCell = 1;
+        std::vector<CellText> cellsBefore;
+        std::vector<CellText> cellsAfter;
+        std::int32_t firstRuby = 0;
+        std::vector<Ruby> rubiesBefore;
+        std::vector<Ruby> rubiesAfter;
+        QStringList metadataBefore;
+        QStringList metadataAfter;
+        QStringList problemsBefore;
+        QStringList problemsAfter;
+        std::int32_t rubyLinesAtBefore = 0;
+        std::int32_t rubyLinesAtAfter = 0;
+    };
 
     std::int32_t encodeTag(const QString& tag);
     QString decodeTag(std::int32_t code) const;
     void apply(const Step& step, bool forward);
+    void applyContent(const ContentChange& change, bool forward);
     void truncateRedo();
     void restoreCursor(int cursor, int line, int mora);
     // Opens a step for a change unless one is open; true when it did (the caller ends it).
@@ -157,6 +186,7 @@ private:
     std::vector<Step> steps_;
     std::vector<CellChange> changes_;
     std::vector<TextChange> texts_;
+    std::vector<ContentChange> contents_;
     std::vector<RubyChange> rubyChanges_;
     // Tags that do not read back from their milliseconds as the same text ("[00:75:00]").
     std::vector<QString> oddTags_;

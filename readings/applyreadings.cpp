@@ -1,7 +1,6 @@
 #include "readings/applyreadings.h"
 
 #include "lyrics/documenteditor.h"
-#include "lyrics/writer.h"
 
 #include <algorithm>
 
@@ -24,8 +23,8 @@ std::vector<CellReading> WithoutRubies(const LyricsDocument& doc,
 }
 
 int ApplyReadings(DocumentEditor& edits, const std::vector<CellReading>& chosen) {
-    const LyricsDocument& doc = edits.document();
-    std::vector<Ruby> added;
+    int added = 0;
+    edits.beginStep();
     for (const CellReading& r : chosen) {
         const QStringList morae = MoraeFromInput(r.reading);
         if (morae.isEmpty())
@@ -35,21 +34,11 @@ int ApplyReadings(DocumentEditor& edits, const std::vector<CellReading>& chosen)
         ruby.lastCell = r.lastCell;
         for (const QString& kana : morae)
             ruby.morae.push_back(Mora{kana, QString()});
-        added.push_back(std::move(ruby));
+        edits.setRuby(ruby);
+        ++added;
     }
-    if (added.empty())
-        return 0;
-    // The document with the new rubies, as a file holding it reads: taken in as one text step,
-    // the way every change of more than tags is undone. The lyrics lines are the same, so the
-    // cells come back as they were, with the rubies over them.
-    LyricsDocument with = doc;
-    with.rubies.insert(with.rubies.end(), added.begin(), added.end());
-    std::sort(with.rubies.begin(), with.rubies.end(),
-              [](const Ruby& a, const Ruby& b) { return a.firstCell < b.firstCell; });
-    const int cursor = doc.state.CursorIndex;
-    LyricsDocument& target = edits.document();
-    edits.replaceText(CellsToFileText(with), [&target, cursor] { target.GoToCell(cursor); });
-    return int(added.size());
+    edits.endStep();
+    return added;
 }
 
 } // namespace utamark

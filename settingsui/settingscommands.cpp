@@ -5,8 +5,7 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
-#include "lyrics/textcodec.h"
-#include "lyrics/writer.h"
+#include "lyrics/documentcontent.h"
 #include "settings/settingsfile.h"
 #include "settings/timingstate.h"
 #include "settingsui/settingsdialog.h"
@@ -19,25 +18,13 @@ namespace utamark {
 
 namespace {
 
-// The cells read again from their own text with the reader's settings now in force (the symbols
-// to widen), the current cell kept. When they come out otherwise than they were, the history's
-// steps name cells that are no longer the same: it starts again, the document as modified as it was.
+// The cells cut again with the reader's settings now in force (the symbols to widen), as one
+// step that undo takes back; the current cell kept where it was. The file reads as the new cells
+// now, so a saved document stays saved.
 void ReadCellsAgain(EditorParts& parts, int current) {
     LyricsDocument& doc = parts.doc;
-    std::vector<QString> captions;
-    captions.reserve(std::size_t(doc.state.LastCell));
-    for (int i = 1; i <= doc.state.LastCell; ++i)
-        captions.push_back(doc.obj[std::size_t(i)].Caption);
-    const bool modified = parts.edits.isModified();
-    parts.edits.replaceText(ToLf(CellsToText(doc)) + u'\n', [&] { doc.GoToCell(current); });
-    bool same = int(captions.size()) == doc.state.LastCell;
-    for (int i = 1; same && i <= doc.state.LastCell; ++i)
-        same = captions[std::size_t(i - 1)] == doc.obj[std::size_t(i)].Caption;
-    if (same)
-        return;
-    parts.edits.documentLoaded();
-    if (modified)
-        parts.edits.markUnsaved();
+    parts.edits.replaceContent(
+        RecutContent(doc), [&doc, current] { doc.GoToCell(current); }, true);
 }
 
 } // namespace

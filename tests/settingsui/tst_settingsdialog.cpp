@@ -297,6 +297,40 @@ private slots:
         QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].BackColor, e.settings.ErrorTagColor);
     }
 
+    // The cells cut again are one undo step: undo gives back the cells and readings as they
+    // were, with the step before the OK still in the history; redo cuts them again.
+    void okThatCutsTheCellsAgainIsOneUndoStep() {
+        Editor e;
+        e.load(QStringLiteral("[00:01:00]Yeah![00:02:00]夜空\nい\n\n@Ruby1=夜空,よ[00:00:50]ぞら"));
+        const QString loaded = e.cells();
+        QCOMPARE(loaded, QStringLiteral("[00:01:00]Yeah | ！ | [00:02:00]夜 | 空 | ↓ | い | ↓"));
+        e.context->edits.setTag(6, QStringLiteral("[00:03:00]"), e.settings.TagColor);
+        const QString tagged = e.cells();
+        e.withDialog([](SettingsDialog* d) {
+            auto* symbols = child<QLineEdit>(d, "Text7");
+            symbols->setText(symbols->text().remove(u'!'));
+            click(d, "Command3");
+        });
+        const QString cut = QStringLiteral("[00:01:00]Yeah! | [00:02:00]夜 | 空 | ↓ | [00:03:00]い | ↓");
+        QCOMPARE(e.cells(), cut);
+        QCOMPARE(e.doc.rubies.size(), std::size_t(1));
+        QCOMPARE(e.doc.rubies[0].firstCell, 2);
+        QCOMPARE(e.doc.rubies[0].morae[1].tag, QStringLiteral("[00:02:50]"));
+
+        e.window->action("mnuEditUndo")->trigger();
+        QCOMPARE(e.cells(), tagged);
+        QCOMPARE(e.doc.rubies[0].firstCell, 3);
+        QCOMPARE(e.doc.rubies[0].morae[1].tag, QStringLiteral("[00:02:50]"));
+        e.window->action("mnuEditUndo")->trigger();
+        QCOMPARE(e.cells(), loaded);
+        QVERIFY(!e.context->edits.canUndo());
+        e.window->action("mnuEditRedo")->trigger();
+        e.window->action("mnuEditRedo")->trigger();
+        QCOMPARE(e.cells(), cut);
+        QCOMPARE(e.doc.rubies[0].firstCell, 2);
+        QVERIFY(e.context->edits.isModified());
+    }
+
     // The cell font's size and the input correction take typed digits as well as their spins.
     void sizeAndCorrectionTakeTypedNumbers() {
         Editor e;
