@@ -113,11 +113,8 @@ void settle(SungLine& line, const std::vector<int>& own) {
             *stops[k].begin = stops[k].own;
             *stops[k].timed = true;
         }
-        if (known == n) {
-            // In front of the first tag: no time of its own.
-            for (std::size_t g = 0; g < k && g < n; ++g)
-                *stops[g].begin = -1;
-        } else if (k > known + 1) {
+        // Stops in front of the first tag keep begin -1: they have no time of their own.
+        if (known != n && k > known + 1) {
             const int from = *stops[known].begin;
             const int to = std::max(k < n ? stops[k].own : line.end, from);
             const std::int64_t span = std::int64_t(to) - from;
