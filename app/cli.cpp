@@ -114,12 +114,12 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
     LyricsDocument& doc = lyrics.doc;
     CellRange range{1, doc.state.LastCell};
     if (line) {
-        const std::optional<CellRange> cells = LineCells(doc, *line);
-        if (!cells)
+        const CellRange cells = doc.lineCells(*line);
+        if (cells.empty())
             return failWith(in + QStringLiteral(": there is no line %1 (the document has %2)")
                                      .arg(*line)
                                      .arg(doc.state.LineCount));
-        range = *cells;
+        range = cells;
     }
     DocumentEditor edits(doc);
     const int clamped = ShiftCellTags(edits, range, *ms, false);

@@ -15,10 +15,8 @@ namespace utamark {
 QString CellStatusText(const LyricsDocument& doc, int cell, int mora) {
     if (cell < 1 || cell > doc.state.LastCell)
         return QString();
-    int first = cell;
-    while (first > 1 && !doc.IsLineStart(first))
-        --first;
-    const int line = doc.obj[std::size_t(cell)].Top / std::max(1, doc.RowPitch()) + 1;
+    const int line = doc.lineOf(cell);
+    const int first = doc.lineCells(line).first;
     const Ruby* ruby = mora > 0 ? doc.RubyAt(cell) : nullptr;
     if (!ruby || ruby->firstCell != cell || mora >= int(ruby->morae.size()))
         mora = 0;

@@ -473,7 +473,7 @@ void TagAdjustDialog::shiftCells(Scope sc, int shift, bool mark) {
     if (!cellsBefore_ && shift == 0)
         return;
     if (!cellsBefore_) {
-        const CellRange range = sc == Scope::Line ? LineCellsAt(doc, doc.state.CursorIndex)
+        const CellRange range = sc == Scope::Line ? doc.lineCellsAt(doc.state.CursorIndex)
                                                   : CellRange{1, doc.state.LastCell};
         cellsBefore_ = SnapshotCellTags(doc, range);
     }

@@ -160,7 +160,7 @@ void WaveformLane::followCursor() {
     shownMora_ = stop.mora;
     lineStale_ = false;
     if (!sameLine) {
-        line_ = LaneLineCells(doc_, cursor);
+        line_ = doc_.lineCellsAt(cursor);
         rebuildMarkers();
         placeForLine();
     } else if (const int ms = StopMsec(doc_, stop); ms >= 0 && !(following_ && playing_)) {

@@ -145,7 +145,7 @@ private:
     // The line shown; stale after a reset of the document.
     int shownCursor_ = -1;
     int shownMora_ = 0;
-    LaneCells line_;
+    CellRange line_;
     bool lineStale_ = true;
     std::vector<Marker> markers_;
 

@@ -35,17 +35,6 @@ qsizetype lineEnd(QStringView text, qsizetype from) {
     return nl < 0 ? text.size() : nl;
 }
 
-// The first cell of each line: cell 1, and every cell after a "↓" that starts a line.
-std::vector<int> lineFirstCells(const LyricsDocument& doc) {
-    std::vector<int> first;
-    if (doc.state.LastCell >= 1)
-        first.push_back(1);
-    for (int i = 2; i <= doc.state.LastCell; ++i)
-        if (doc.isLineEndCaption(i - 1) && doc.IsLineStart(i))
-            first.push_back(i);
-    return first;
-}
-
 bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 // The caption the reader would make of the first token of a piece of text.
@@ -66,7 +55,7 @@ std::optional<TextSelection> CellToCaret(const LyricsDocument& doc, QStringView 
     if (cell < 1 || cell > doc.state.LastCell)
         return TextSelection{caret, 0};
     const Cell& c = doc.obj[cell];
-    const bool lineEnd = cell == doc.state.LastCell || doc.IsLineStart(cell + 1);
+    const bool lineEnd = cell == doc.state.LastCell || doc.IsLineEnd(cell);
     const QString key = lineEnd ? c.ToolTipText : c.ToolTipText + c.Caption;
     if (key.isEmpty()) {
         // A line end without a tag: the caret goes to the end of its line.
@@ -89,8 +78,8 @@ int CaretToCell(const LyricsDocument& doc, QStringView text, TextSelection selec
         return 0;
     const qsizetype a = std::clamp<qsizetype>(selection.start, 0, text.size());
     const int line = 1 + int(text.left(a).count(u'\n'));
-    const std::vector<int> first = lineFirstCells(doc);
-    const int u = line < int(first.size()) ? first[line] : doc.state.LastCell;
+    // Cells are searched back from the first cell of the next line.
+    const int u = line < doc.lineCount() ? doc.lineCells(line + 1).first : doc.state.LastCell;
     const QStringView selected = text.mid(a, selection.length);
     const SymbolWidener widen(doc.layout().WideSymbols);
 
@@ -115,7 +104,7 @@ int CaretToCell(const LyricsDocument& doc, QStringView text, TextSelection selec
         return 0;
     }
     if (selected.isEmpty())
-        return line <= int(first.size()) ? first[line - 1] : 0;
+        return line <= doc.lineCount() ? doc.lineCells(line).first : 0;
 
     // A line break is the line's line-end cell; a character is a cell holding it, never a
     // line-end cell (a typed "↓" is not one).

@@ -45,10 +45,6 @@ void LyricsDocument::styleTemplate() {
 }
 
 void LyricsDocument::setLayout(const CellLayout& layout) {
-    // Rows are told apart with the old margin, before the cells move.
-    std::vector<bool> startsRow(obj.size(), false);
-    for (int i = 1; i <= state.LastCell; ++i)
-        startsRow[i] = isLineEndCaption(i - 1) && IsLineStart(i);
     // `layout` may be layout_ itself (relayout): copy before assigning, never move from it.
     const CellLayout old = layout_;
     layout_ = layout;
@@ -67,7 +63,7 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
     int x = 2;
     int row = 0;
     for (int i = 1; i <= state.LastCell; ++i) {
-        if (startsRow[i]) {
+        if (i > 1 && IsLineStart(i)) {
             x = 2;
             ++row;
         }
@@ -114,6 +110,7 @@ int LyricsDocument::RubyIndexAt(int cell) const {
 
 void LyricsDocument::ClearCells() {
     obj.resize(1);
+    lineStarts_.clear();
     rubies.clear();
     state.CursorMora = 0;
     state.LastCell = 0;
@@ -130,16 +127,36 @@ void LyricsDocument::AddCell(const QString& text, int& x, int row, int index, in
     cell.LineEnd = lineEnd;
     cell.BackColor = tag.isEmpty() ? layout_.NoTagColor : layout_.TagColor;
     place(cell, x, row, lineSpacing);
+    if (index == 1 || obj.back().LineEnd)
+        lineStarts_.push_back(index);
     obj.push_back(std::move(cell));
 }
 
 bool LyricsDocument::IsLineStart(int i) const {
-    return i >= 1 && i <= state.LastCell && obj[i].Left == layout_.LeftMargin;
+    return i >= 1 && i <= state.LastCell && (i == 1 || obj[std::size_t(i) - 1].LineEnd);
+}
+
+int LyricsDocument::lineOf(int i) const {
+    if (i < 1 || i > state.LastCell)
+        return 0;
+    return int(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), i) - lineStarts_.begin());
+}
+
+CellRange LyricsDocument::lineCells(int line) const {
+    if (line < 1 || line > lineCount() || lineStarts_[std::size_t(line) - 1] > state.LastCell)
+        return {};
+    const int last = line < lineCount() ? lineStarts_[std::size_t(line)] - 1 : state.LastCell;
+    return {lineStarts_[std::size_t(line) - 1], std::min(last, state.LastCell)};
+}
+
+CellRange LyricsDocument::lineCellsAt(int cell) const {
+    if (state.LastCell < 1)
+        return {};
+    return lineCells(lineOf(std::clamp(cell, 1, state.LastCell)));
 }
 
 bool LyricsDocument::IsLineEnd(int i) const {
-    return i >= 1 && i <= state.LastCell && isLineEndCaption(i) &&
-           (i == state.LastCell || IsLineStart(i + 1));
+    return i >= 1 && i <= state.LastCell && obj[std::size_t(i)].LineEnd;
 }
 
 int LyricsDocument::GoToCell(int target) {
@@ -149,18 +166,8 @@ int LyricsDocument::GoToCell(int target) {
         state.CursorIndex = 1;
     const int c = std::clamp(target, 1, state.LastCell);
     const int d = std::min(state.CursorIndex, state.LastCell);
-    int rows = 0;
-    // A boundary lies between a "↓" and the line start after it; a "↓" inside a line is none.
-    if (c < d) {
-        for (int k = d; k > c; --k)
-            if (isLineEndCaption(k - 1) && IsLineStart(k))
-                --rows;
-    } else if (c > d) {
-        for (int k = d + 1; k <= c; ++k)
-            if (isLineEndCaption(k - 1) && IsLineStart(k))
-                ++rows;
-    }
-    state.CurrentLine += rows;
+    const int rows = lineOf(c) - lineOf(d);
+    state.CurrentLine = lineOf(c);
     if (c != state.CursorIndex)
         state.CursorMora = 0; // a reading is entered at its first mora
     state.CursorIndex = c;

@@ -17,6 +17,14 @@ inline const QString kLineEndCaption = QStringLiteral("↓");
 
 enum class TextEncoding { Cp932, Utf8, Utf8Bom };
 
+// Cells first..last of a range of the document.
+struct CellRange {
+    int first = 0;
+    int last = -1;
+    bool empty() const { return last < first; }
+    friend bool operator==(const CellRange&, const CellRange&) = default;
+};
+
 struct Cell {
     QString Caption;     // the token, or "↓" in a line-end cell
     QString ToolTipText; // its time tag, or "" for none
@@ -139,8 +147,18 @@ public:
     // rows crossed: positive when moving on, negative when moving back; the view scrolls by it.
     int GoToCell(int target);
 
+    // A line starts at cell 1 and after every line-end cell; the document keeps where, so that
+    // these answer from the cells' order alone, never from where they are drawn.
     bool IsLineStart(int i) const;
     bool IsLineEnd(int i) const;
+    int lineCount() const { return int(lineStarts_.size()); }
+    // The line (from 1) that holds cell i; 0 for no cell.
+    int lineOf(int i) const;
+    // The cells of the line that holds `cell` (clamped to the cells), from its first cell to its
+    // line-end cell; the last cell of the document ends its line too. Empty without cells.
+    CellRange lineCellsAt(int cell) const;
+    // The cells of line `line` (from 1); empty when there is no such line.
+    CellRange lineCells(int line) const;
     // Whether cell i is a line-end cell (shown as "↓"), never a "↓" that was typed.
     bool isLineEndCaption(int i) const { return obj[i].LineEnd; }
 
@@ -153,6 +171,9 @@ private:
 
     const CellMetrics* metrics_;
     CellLayout layout_;
+    // The first cell of every line, ascending; kept by AddCell and ClearCells, the only ways the
+    // cells come and go.
+    std::vector<int> lineStarts_;
     int rubyRoom_ = 0;
 };
 

@@ -49,7 +49,6 @@ void DocumentEditor::beginStep() {
     open_.firstChange = std::uint32_t(changes_.size());
     open_.changeCount = 0;
     open_.oldCursor = doc_.state.CursorIndex;
-    open_.oldLine = doc_.state.CurrentLine;
     open_.oldMora = doc_.state.CursorMora;
     firstChanged_ = INT_MAX;
     lastChanged_ = 0;
@@ -64,7 +63,6 @@ void DocumentEditor::endStep() {
     if (open_.changeCount == 0)
         return;
     open_.newCursor = doc_.state.CursorIndex;
-    open_.newLine = doc_.state.CurrentLine;
     joinOpen_ = open_.joinKind != 0;
     open_.newMora = doc_.state.CursorMora;
     steps_.push_back(open_);
@@ -187,7 +185,7 @@ bool DocumentEditor::joinsLastStep(int index, int mora, int kind) const {
     const CellChange& change = changes_[last.firstChange];
     return last.joinKind == kind && last.changeCount == 1 && change.cell == index &&
            change.mora == mora && last.newCursor == doc_.state.CursorIndex &&
-           last.newLine == doc_.state.CurrentLine && last.newMora == doc_.state.CursorMora &&
+           last.newMora == doc_.state.CursorMora &&
            savedPosition_ != std::ptrdiff_t(position_);
 }
 
@@ -275,7 +273,6 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
     Q_ASSERT(depth_ == 0);
     Step step{};
     step.oldCursor = doc_.state.CursorIndex;
-    step.oldLine = doc_.state.CurrentLine;
     step.oldMora = doc_.state.CursorMora;
     QString before = CellsToText(doc_);
     LoadLyricsText(doc_, text);
@@ -290,7 +287,6 @@ void DocumentEditor::replaceText(const QString& text, const std::function<void()
         step.changeCount = 0;
         step.text = std::int32_t(texts_.size());
         step.newCursor = doc_.state.CursorIndex;
-        step.newLine = doc_.state.CurrentLine;
         step.newMora = doc_.state.CursorMora;
         texts_.push_back(TextChange{std::move(before), text});
         steps_.push_back(step);
@@ -352,7 +348,6 @@ void DocumentEditor::replaceContent(DocumentContent after, const std::function<v
     const bool wasSaved = !isModified();
     Step step{};
     step.oldCursor = doc_.state.CursorIndex;
-    step.oldLine = doc_.state.CurrentLine;
     step.oldMora = doc_.state.CursorMora;
     SetContent(doc_, std::move(after));
     if (placeCursor)
@@ -362,7 +357,6 @@ void DocumentEditor::replaceContent(DocumentContent after, const std::function<v
     step.changeCount = 0;
     step.text = -2 - std::int32_t(contents_.size());
     step.newCursor = doc_.state.CursorIndex;
-    step.newLine = doc_.state.CurrentLine;
     step.newMora = doc_.state.CursorMora;
     contents_.push_back(std::move(change));
     steps_.push_back(step);
@@ -467,10 +461,10 @@ void DocumentEditor::truncateRedo() {
     emit historyChanged();
 }
 
-void DocumentEditor::restoreCursor(int cursor, int line, int mora) {
+void DocumentEditor::restoreCursor(int cursor, int mora) {
     EditState& s = doc_.state;
     s.CursorIndex = s.LastCell > 0 ? std::clamp(cursor, 1, s.LastCell) : 0;
-    s.CurrentLine = std::clamp(line, 1, std::max(1, s.LineCount));
+    s.CurrentLine = std::max(1, doc_.lineOf(s.CursorIndex));
     const Ruby* r = doc_.RubyAt(s.CursorIndex);
     s.CursorMora = r && r->firstCell == s.CursorIndex
                        ? std::clamp(mora, 0, int(r->morae.size()) - 1)
@@ -481,7 +475,7 @@ void DocumentEditor::apply(const Step& step, bool forward) {
     if (step.text <= -2) {
         applyContent(contents_[std::size_t(-2 - step.text)], forward);
         restoreCursor(forward ? step.newCursor : step.oldCursor,
-                      forward ? step.newLine : step.oldLine, forward ? step.newMora : step.oldMora);
+                      forward ? step.newMora : step.oldMora);
         emit documentReset();
         return;
     }
@@ -489,7 +483,7 @@ void DocumentEditor::apply(const Step& step, bool forward) {
         const TextChange& t = texts_[std::size_t(step.text)];
         LoadLyricsText(doc_, forward ? t.after : t.before);
         restoreCursor(forward ? step.newCursor : step.oldCursor,
-                      forward ? step.newLine : step.oldLine, forward ? step.newMora : step.oldMora);
+                      forward ? step.newMora : step.oldMora);
         emit documentReset();
         return;
     }
@@ -529,7 +523,7 @@ void DocumentEditor::apply(const Step& step, bool forward) {
         std::for_each(std::make_reverse_iterator(end), std::make_reverse_iterator(begin),
                       applyOne);
     restoreCursor(forward ? step.newCursor : step.oldCursor,
-                  forward ? step.newLine : step.oldLine, forward ? step.newMora : step.oldMora);
+                      forward ? step.newMora : step.oldMora);
     if (last > 0)
         emit cellsChanged(first, last);
     if (lastRuby_ > 0)

@@ -8,7 +8,8 @@
 //   - the views hear of it once, by a signal.
 //
 // A tag step stores the change, not the document: the cell, its tags before and after as
-// milliseconds, its colours and the current cell and line on both sides (under 64 bytes). A text
+// milliseconds, its colours and the current cell on both sides (its line follows from it), under
+// 64 bytes. A text
 // step keeps the text before and after; a content step the run of cells and of rubies that
 // differ, and the "@" lines on both sides.
 
@@ -137,9 +138,7 @@ private:
         // Into texts_ for a text step (>= 0), into contents_ for a content step (-2 - index).
         std::int32_t text = -1;
         std::int32_t oldCursor;
-        std::int32_t oldLine;
         std::int32_t newCursor;
-        std::int32_t newLine;
         std::int32_t joinKind = 0; // setTagJoining's kind, 0 for every other step
         std::int32_t oldMora = 0;
         std::int32_t newMora = 0;
@@ -171,7 +170,7 @@ private:
     void apply(const Step& step, bool forward);
     void applyContent(const ContentChange& change, bool forward);
     void truncateRedo();
-    void restoreCursor(int cursor, int line, int mora);
+    void restoreCursor(int cursor, int mora);
     // Opens a step for a change unless one is open; true when it did (the caller ends it).
     bool openChange();
     void noteRubyRange(int first, int last);

@@ -21,29 +21,21 @@ int firstTagIn(const LyricsDocument& doc, int first, int last) {
     return -1;
 }
 
-// The last cell of the line starting at `first` (its line-end cell, or the document's last).
-int lineEnd(const LyricsDocument& doc, int first) {
-    int i = first;
-    while (i < doc.state.LastCell && !doc.IsLineEnd(i))
-        ++i;
-    return i;
-}
-
 } // namespace
 
 std::optional<LineSpan> LineSpanOf(const LyricsDocument& doc, int cell) {
     if (cell < 1 || cell > doc.state.LastCell)
         return std::nullopt;
-    int first = cell;
-    while (first > 1 && !doc.IsLineStart(first))
-        --first;
-    const int last = lineEnd(doc, first);
-    const int start = firstTagIn(doc, first, last);
+    const CellRange line = doc.lineCellsAt(cell);
+    const int last = line.last;
+    const int start = firstTagIn(doc, line.first, last);
     if (start < 0)
         return std::nullopt;
     int end = -1;
-    if (last < doc.state.LastCell)
-        end = firstTagIn(doc, last + 1, lineEnd(doc, last + 1));
+    if (last < doc.state.LastCell) {
+        const CellRange next = doc.lineCellsAt(last + 1);
+        end = firstTagIn(doc, next.first, next.last);
+    }
     if (end < 0 && tagged(doc, last))
         end = TagToMsec(doc.obj[last].ToolTipText);
     if (end <= start)

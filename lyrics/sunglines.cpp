@@ -147,17 +147,15 @@ void settle(SungLine& line, const std::vector<int>& own) {
 std::vector<SungLine> SungLinesOf(const LyricsDocument& doc) {
     std::vector<Gathered> lines;
     const int last = std::min<int>(doc.state.LastCell, int(doc.obj.size()) - 1);
-    int number = 1;
-    for (int first = 1; first <= last; ++number) {
-        int end = first;
-        while (end < last && !doc.isLineEndCaption(end))
-            ++end;
-        Gathered g = gather(doc, first, end, last);
+    for (int number = 1; number <= doc.lineCount(); ++number) {
+        const CellRange cells = doc.lineCells(number);
+        if (cells.empty() || cells.first > last)
+            break;
+        Gathered g = gather(doc, cells.first, std::min(cells.last, last), last);
         if (g.sung) {
             g.line.number = number;
             lines.push_back(std::move(g));
         }
-        first = end + 1;
     }
     std::vector<SungLine> out;
     out.reserve(lines.size());

@@ -61,8 +61,6 @@ bool TagKeys::moraForward() {
 void TagKeys::cellBack() {
     EditState& s = doc_.state;
     --s.CursorIndex;
-    if (doc_.IsLineEnd(s.CursorIndex))
-        --s.CurrentLine;
     if (const Ruby* r = doc_.RubyAt(s.CursorIndex)) {
         s.CursorIndex = r->firstCell;
         s.CursorMora = int(r->morae.size()) - 1;
@@ -86,13 +84,9 @@ void TagKeys::seekStep() {
 }
 
 void TagKeys::nextLine() {
-    for (int i = doc_.state.CursorIndex + 1; i <= doc_.state.LastCell; ++i) {
-        if (doc_.IsLineStart(i)) {
-            doc_.state.CursorIndex = i;
-            ++doc_.state.CurrentLine;
-            return;
-        }
-    }
+    const CellRange next = doc_.lineCells(doc_.lineOf(doc_.state.CursorIndex) + 1);
+    if (!next.empty())
+        doc_.state.CursorIndex = next.first;
 }
 
 void TagKeys::passUnsungCells() {
@@ -102,12 +96,6 @@ void TagKeys::passUnsungCells() {
         clearStep();
         ++s.CursorIndex;
     }
-}
-
-int TagKeys::firstCellOfLine(int index) const {
-    while (index > 1 && !doc_.IsLineStart(index))
-        --index;
-    return std::max(index, 1);
 }
 
 void TagKeys::HandleTagKey(int key) {
@@ -157,8 +145,6 @@ void TagKeys::HandleTagKey(int key) {
         if (moraForward())
             break;
         leaveBase();
-        if (doc_.IsLineEnd(s.CursorIndex) && s.CurrentLine != s.LineCount)
-            ++s.CurrentLine;
         if (s.CursorIndex < s.LastCell) {
             ++s.CursorIndex;
             passUnsungCells();
@@ -174,14 +160,15 @@ void TagKeys::HandleTagKey(int key) {
         cellBack();
         seekStep();
         break;
-    case vk::Up:
-        if (s.CurrentLine < 2)
+    case vk::Up: {
+        const int line = doc_.lineOf(s.CursorIndex);
+        if (line < 2)
             break;
         s.CursorMora = 0;
-        s.CursorIndex = firstCellOfLine(firstCellOfLine(s.CursorIndex) - 1);
-        --s.CurrentLine;
+        s.CursorIndex = doc_.lineCells(line - 1).first;
         seekStep();
         break;
+    }
     case vk::Right:
         if (moraForward()) {
             seekStep();
@@ -191,12 +178,10 @@ void TagKeys::HandleTagKey(int key) {
             break;
         leaveBase();
         ++s.CursorIndex;
-        if (doc_.IsLineEnd(s.CursorIndex - 1))
-            ++s.CurrentLine;
         seekStep();
         break;
     case vk::Down:
-        if (s.CurrentLine >= s.LineCount)
+        if (doc_.lineOf(s.CursorIndex) >= doc_.lineCount())
             break;
         s.CursorMora = 0;
         nextLine();
@@ -208,6 +193,7 @@ void TagKeys::HandleTagKey(int key) {
     default:
         break;
     }
+    s.CurrentLine = doc_.lineOf(s.CursorIndex);
     edits_.endStep();
 }
 

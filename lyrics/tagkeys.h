@@ -62,7 +62,6 @@ private:
     // From the current cell on, the cells not sung on a beat of their own lose any tag they had
     // and are passed; the line-end cell stops it.
     void passUnsungCells();
-    int firstCellOfLine(int index) const;
     // On a base with a ruby each mora is a stop: these step through them and return false when
     // the current one is the first (back) or the last (forward).
     bool moraBack();

@@ -33,36 +33,6 @@ int GuardShift(int baseMsec, int shift) {
     return shift;
 }
 
-CellRange LineCellsAt(const LyricsDocument& doc, int cell) {
-    const int last = doc.state.LastCell;
-    if (last < 1)
-        return {};
-    cell = std::clamp(cell, 1, last);
-    int first = cell;
-    while (first > 1 && !doc.IsLineStart(first))
-        --first;
-    int end = cell;
-    while (end < last && !doc.IsLineEnd(end))
-        ++end;
-    return {first, end};
-}
-
-std::optional<CellRange> LineCells(const LyricsDocument& doc, int line) {
-    if (line < 1)
-        return std::nullopt;
-    int first = 1;
-    int current = 1;
-    for (int i = 1; i <= doc.state.LastCell; ++i) {
-        if (!doc.IsLineEnd(i))
-            continue;
-        if (current == line)
-            return CellRange{first, i};
-        ++current;
-        first = i + 1;
-    }
-    return std::nullopt;
-}
-
 int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark) {
     const LyricsDocument& doc = edits.document();
     const std::int32_t newColor = doc.layout().NewTagColor;

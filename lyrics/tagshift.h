@@ -23,21 +23,6 @@ int StepTagMsec(int msec, int field, bool up);
 // being clamped, so every tag in scope stays at its base value plus the shift.
 int GuardShift(int baseMsec, int shift);
 
-// Cells first..last of a range of the document.
-struct CellRange {
-    int first = 0;
-    int last = 0;
-    friend bool operator==(const CellRange&, const CellRange&) = default;
-};
-
-// The cells of the line that holds `cell`, from its first cell to its line-end cell (the last
-// cell of the document ends its line too).
-CellRange LineCellsAt(const LyricsDocument& doc, int cell);
-
-// The cells of line `line` (from 1), its line-end cell included; nothing when there is no such
-// line.
-std::optional<CellRange> LineCells(const LyricsDocument& doc, int line);
-
 // Moves the tag of every tagged cell in the range by `deltaMsec`, clamped, as one undo step.
 // Cells without a tag never get one. `mark` gives each tagged cell the new-tag colour. Returns
 // how many tags the clamping held at 00:00:00 or 99:59:99 short of the move.

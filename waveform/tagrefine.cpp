@@ -62,19 +62,8 @@ std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Wave
     return best;
 }
 
-LaneCells LaneLineCells(const LyricsDocument& doc, int cell) {
-    if (cell < 1 || cell > doc.state.LastCell)
-        return {};
-    LaneCells r{cell, cell};
-    while (r.first > 1 && !doc.isLineEndCaption(r.first - 1))
-        --r.first;
-    while (r.last < doc.state.LastCell && !doc.isLineEndCaption(r.last))
-        ++r.last;
-    return r;
-}
-
 TimeSpan LaneSpanFor(const LyricsDocument& doc, int cell) {
-    const LaneCells line = LaneLineCells(doc, cell);
+    const CellRange line = doc.lineCellsAt(cell);
     int lo = -1;
     int hi = -1;
     for (int i = line.first; i <= line.last; ++i)

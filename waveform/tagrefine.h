@@ -33,13 +33,6 @@ int RefinedTagMs(int wantedMs, const TagLimits& limits, const Waveform* waveform
 std::optional<int> SnapTargetFor(const LyricsDocument& doc, int cell, const Waveform& waveform,
                                  int mediaMs, int mora = 0);
 
-// The cells of the line that holds `cell`, line-end cell included.
-struct LaneCells {
-    int first = 0;
-    int last = -1;
-};
-LaneCells LaneLineCells(const LyricsDocument& doc, int cell);
-
 // The time the lane shows for a line: its tags with a second each side, at least 4 s. A line
 // without tags shows the 4 s after the last tag before it (or from 0).
 struct TimeSpan {

@@ -65,7 +65,7 @@ struct Editor : EditorFixture {
     // The lane shows the markers of the current cell's line and no other, and (unless a song
     // is followed) the current cell's tag.
     QString whatIsWrong() {
-        const LaneCells line = LaneLineCells(doc, doc.state.CursorIndex);
+        const CellRange line = doc.lineCellsAt(doc.state.CursorIndex);
         QList<int> expected, shown;
         for (int i = line.first; i <= line.last; ++i)
             if (IsTimeTag(doc.obj[i].ToolTipText))

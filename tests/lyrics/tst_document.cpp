@@ -125,6 +125,37 @@ private slots:
         QCOMPARE(d.doc.state.CursorIndex, cursor);
     }
 
+    // Lines come from the cells' order, not from where the cells are drawn: with cells that take
+    // no width every cell lies at the margin, and a huge cell pushes the rest of its row far off.
+    void linesComeFromTheCellsNotFromTheirPlaces_data() {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<int>("border");
+        QTest::newRow("ordinary cells") << 11 << 2;
+        QTest::newRow("cells without width") << 0 << 1;
+        QTest::newRow("cells far off") << (1 << 24) << 2;
+    }
+    void linesComeFromTheCellsNotFromTheirPlaces() {
+        QFETCH(int, unit);
+        QFETCH(int, border);
+        const FixedCellMetrics metrics(unit, 24, border);
+        LyricsDocument doc(metrics, CellLayoutFrom(DefaultSettings()));
+        // あ ↓ い ↓ | う ↓ | ↓ | え お ↓: the typed "↓" is a cell of line 1.
+        LoadLyricsText(doc, u"あ↓い\r\nう\r\n\r\nえお");
+        QCOMPARE(doc.lineCount(), 4);
+        const QList<int> lineOfCell{0, 1, 1, 1, 1, 2, 2, 3, 4, 4, 4, 0};
+        for (int i = 0; i <= 11; ++i) {
+            QCOMPARE(doc.lineOf(i), lineOfCell[i]);
+            QCOMPARE(doc.IsLineStart(i), i == 1 || i == 5 || i == 7 || i == 8);
+            QCOMPARE(doc.IsLineEnd(i), i == 4 || i == 6 || i == 7 || i == 10);
+        }
+        QCOMPARE(doc.lineCells(2), (CellRange{5, 6}));
+        QCOMPARE(doc.lineCellsAt(9), (CellRange{8, 10}));
+        QCOMPARE(doc.GoToCell(9), 3);
+        QCOMPARE(doc.state.CurrentLine, 4);
+        QCOMPARE(doc.GoToCell(3), -3);
+        QCOMPARE(doc.state.CurrentLine, 1);
+    }
+
     void stepBackFromAnEmptyLastLineCrossesOneBoundary() {
         Doc d(u"あ\r\n\r\n");
         d.doc.GoToCell(3);

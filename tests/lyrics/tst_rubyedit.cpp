@@ -169,7 +169,7 @@ private slots:
                            "@Ruby1=島,し[00:00:50]ま\r\n");
         {
             Editing e(text);
-            ShiftCellTags(e.edits, LineCellsAt(e.doc, 4), 1000, true);
+            ShiftCellTags(e.edits, e.doc.lineCellsAt(4), 1000, true);
             QCOMPARE(e.rubies(),
                      QStringLiteral("1-1:し[00:01:00] ま[00:01:50] / 4-4:し[00:04:00] ま[00:04:50]"));
             ShiftCellTags(e.edits, {1, e.doc.state.LastCell}, -500, false);

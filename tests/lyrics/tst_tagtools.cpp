@@ -112,15 +112,15 @@ private slots:
         // it.
         test::Doc d(QStringLiteral("あ↓い\r\nう\r\n\r\nえお"));
         QCOMPARE(d.cells(), QStringLiteral("あ | ↓ | い | ↓ | う | ↓ | ↓ | え | お | ↓"));
-        QCOMPARE(LineCellsAt(d.doc, 2), (CellRange{1, 4}));
-        QCOMPARE(LineCellsAt(d.doc, 6), (CellRange{5, 6}));
-        QCOMPARE(LineCellsAt(d.doc, 7), (CellRange{7, 7}));
-        QCOMPARE(LineCellsAt(d.doc, 10), (CellRange{8, 10}));
-        QCOMPARE(LineCells(d.doc, 1), (CellRange{1, 4}));
-        QCOMPARE(LineCells(d.doc, 3), (CellRange{7, 7}));
-        QCOMPARE(LineCells(d.doc, 4), (CellRange{8, 10}));
-        QVERIFY(!LineCells(d.doc, 5));
-        QVERIFY(!LineCells(d.doc, 0));
+        QCOMPARE(d.doc.lineCellsAt(2), (CellRange{1, 4}));
+        QCOMPARE(d.doc.lineCellsAt(6), (CellRange{5, 6}));
+        QCOMPARE(d.doc.lineCellsAt(7), (CellRange{7, 7}));
+        QCOMPARE(d.doc.lineCellsAt(10), (CellRange{8, 10}));
+        QCOMPARE(d.doc.lineCells(1), (CellRange{1, 4}));
+        QCOMPARE(d.doc.lineCells(3), (CellRange{7, 7}));
+        QCOMPARE(d.doc.lineCells(4), (CellRange{8, 10}));
+        QVERIFY(d.doc.lineCells(5).empty());
+        QVERIFY(d.doc.lineCells(0).empty());
     }
 
     void lastCellEndsItsLineWithoutALineBreak() {
@@ -131,16 +131,16 @@ private slots:
         d.doc.AddCell(QStringLiteral("あ"), x, 0, 1, 0, QStringLiteral("[00:01:00]"));
         d.doc.AddCell(QStringLiteral("い"), x, 0, 2, 0, QStringLiteral("[00:02:00]"));
         d.doc.state.LastCell = 2;
-        QCOMPARE(LineCellsAt(d.doc, 1), (CellRange{1, 2}));
+        QCOMPARE(d.doc.lineCellsAt(1), (CellRange{1, 2}));
         DocumentEditor edits(d.doc);
-        ShiftCellTags(edits, LineCellsAt(d.doc, 1), 100, false);
+        ShiftCellTags(edits, d.doc.lineCellsAt(1), 100, false);
         QCOMPARE(d.cells(), QStringLiteral("[00:01:10]あ | [00:02:10]い"));
     }
 
     void shiftMovesOnlyTaggedCellsOfTheRangeAsOneStep() {
         Session s(QStringLiteral("[00:01:00]あい[00:03:00]\r\n[00:04:00]う"));
         QSignalSpy changed(&s.edits, &DocumentEditor::cellsChanged);
-        ShiftCellTags(s.edits, LineCellsAt(s.d.doc, 1), 30, true);
+        ShiftCellTags(s.edits, s.d.doc.lineCellsAt(1), 30, true);
         QCOMPARE(s.cells(), QStringLiteral("[00:01:03]あ | い | [00:03:03]↓ | [00:04:00]う | ↓"));
         QCOMPARE(s.cell(1).BackColor, s.d.doc.layout().NewTagColor);
         QCOMPARE(s.cell(2).BackColor, s.d.doc.layout().NoTagColor);

@@ -122,9 +122,7 @@ private slots:
     void spanCoversTheLineWithAMargin() {
         Doc d(QStringLiteral("[00:10:00]あ[00:13:00]い\nう[00:20:00]え\nお\n"));
         // Line 1 is cells 1..3 (with its line end).
-        const LaneCells line = LaneLineCells(d.doc, 2);
-        QCOMPARE(line.first, 1);
-        QCOMPARE(line.last, 3);
+        QCOMPARE(d.doc.lineCellsAt(2), (CellRange{1, 3}));
         TimeSpan s = LaneSpanFor(d.doc, 1);
         QCOMPARE(s.fromMs, 9000);
         QCOMPARE(s.toMs, 14000);
