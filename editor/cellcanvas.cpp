@@ -1,6 +1,7 @@
 #include "editor/cellcanvas.h"
 
 #include "render/karaokepainter.h"
+#include "settings/settings.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 
@@ -36,14 +37,40 @@ void CursorFrame::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), color_);
 }
 
+CellColors CellColorsFrom(const Settings& s) {
+    return {s.CharColor, s.NoTagColor, s.TagColor, s.NewTagColor, s.ErrorTagColor};
+}
+
 CellCanvas::CellCanvas(const LyricsDocument& doc, const FontCellMetrics& metrics, QWidget* parent)
-    : QWidget(parent), doc_(doc), metrics_(metrics), cursor_(new CursorFrame(this)) {
+    : QWidget(parent), doc_(doc), metrics_(metrics), cursor_(new CursorFrame(this)),
+      colors_(CellColorsFrom(DefaultSettings())) {
     setObjectName(QStringLiteral("Picture1"));
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Keys reach the canvas as they are; no input method composes them.
     setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void CellCanvas::setColors(const CellColors& colors) {
+    colors_ = colors;
+    update();
+}
+
+QColor CellCanvas::cellBackColor(int index) const {
+    if (index < 1 || index > doc_.state.LastCell)
+        return QColor();
+    switch (doc_.obj[std::size_t(index)].Mark) {
+    case CellMark::NoTag:
+        return BgrToColor(colors_.NoTag);
+    case CellMark::Tag:
+        return BgrToColor(colors_.Tag);
+    case CellMark::NewTag:
+        return BgrToColor(colors_.NewTag);
+    case CellMark::ErrorTag:
+        return BgrToColor(colors_.ErrorTag);
+    }
+    return QColor();
 }
 
 void CellCanvas::setBackColor(const QColor& color) {
@@ -196,8 +223,8 @@ void CellCanvas::paintRuby(QPainter& p, const Ruby& ruby, const QFont& font) {
         // A timed mora is underlined in the colour of a tagged cell.
         if (timed)
             p.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2),
-                       BgrToColor(doc_.layout().TagColor));
-        p.setPen(BgrToColor(doc_.layout().CharColor));
+                       BgrToColor(colors_.Tag));
+        p.setPen(BgrToColor(colors_.Char));
         p.drawText(r, Qt::AlignCenter, kana);
         if (current && k == doc_.state.CursorMora && ruby.morae.size() > 1) {
             p.setPen(QPen(cursor_->color(), 2));
@@ -381,10 +408,10 @@ void CellCanvas::paintEvent(QPaintEvent* event) {
                 p.drawText(r, Qt::AlignCenter, c.Caption);
                 continue;
             }
-            p.fillRect(r, BgrToColor(c.BackColor));
+            p.fillRect(r, cellBackColor(i));
             p.setPen(border);
             p.drawRect(r.adjusted(0, 0, -1, -1));
-            p.setPen(BgrToColor(c.ForeColor));
+            p.setPen(BgrToColor(colors_.Char));
             p.drawText(r, Qt::AlignCenter, c.Caption);
         }
     }

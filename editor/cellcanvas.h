@@ -17,6 +17,7 @@ class QPainter;
 namespace utamark {
 
 class FontCellMetrics;
+struct Settings;
 
 // The cursor frame: a rectangle with a border 3 pixels wide, lying on the current cell.
 class CursorFrame final : public QWidget {
@@ -47,6 +48,17 @@ public:
     }
 };
 
+// The colours the standard view gives the cells (Windows BGR values, as in the settings): the
+// characters, and a background for each mark a cell can carry.
+struct CellColors {
+    std::int32_t Char = 0;
+    std::int32_t NoTag = 0;
+    std::int32_t Tag = 0;
+    std::int32_t NewTag = 0;
+    std::int32_t ErrorTag = 0;
+};
+CellColors CellColorsFrom(const Settings& settings);
+
 class CellCanvas final : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +82,10 @@ public:
     // ({0, 0} for none); with `area`, where it is drawn.
     std::pair<int, int> moraAt(QPoint point, QRect* area = nullptr) const;
     void setBackColor(const QColor& color);
+    // The colours of the cells and their marks; repaints.
+    void setColors(const CellColors& colors);
+    // The background the standard view paints cell `index` in, from its mark.
+    QColor cellBackColor(int index) const;
     CursorFrame* cursorFrame() const { return cursor_; }
     // Another look for the cells, or none for the standard view's; the look outlives its use.
     void setLook(const CellLook* look);
@@ -126,6 +142,7 @@ private:
     CursorFrame* cursor_;
     QRect markedRuby_; // where the current mora's mark was drawn
     const CellLook* look_ = nullptr;
+    CellColors colors_;
     std::vector<int> rowFirst_; // first cell of each row, and LastCell + 1 at the end
     // Each ruby's band and row ([first, last] in doc.rubies), once its row was laid out.
     struct LaidReading {

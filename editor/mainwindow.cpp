@@ -391,6 +391,7 @@ void MainWindow::InitMP3Data() {
 void MainWindow::applySettings() {
     metrics_.setFont(CellFont(settings_.EditFontName, settings_.EditFontSize));
     doc_.setLayout(CellLayoutFrom(settings_));
+    canvas_->setColors(CellColorsFrom(settings_));
     viewport_->setBackColor(BgrToColor(settings_.ViewBackColor));
     QFont textFont(settings_.TextFontName);
     textFont.setPointSize(settings_.TextFontSize > 0 ? settings_.TextFontSize : 14);

@@ -96,7 +96,7 @@ bool NudgeCommands::nudge(int deltaMs) {
     if (stop.mora > 0)
         parts_.edits.setMoraTagJoining(stop.cell, stop.mora, MsecToTag(*to), kNudgeStep);
     else
-        parts_.edits.setTagJoining(stop.cell, MsecToTag(*to), doc.layout().NewTagColor, kNudgeStep);
+        parts_.edits.setTagJoining(stop.cell, MsecToTag(*to), CellMark::NewTag, kNudgeStep);
     parts_.views.SyncAdjustDialog();
     if (replay_ && player) {
         player->setCurrentPosition(std::max(0, *to - kReplayLeadMs) / 1000.0);

@@ -420,7 +420,7 @@ void TagAdjustDialog::writeSingleTag() {
     const QString tag = rowTag(6);
     if (parts_.views.activeView() == ViewMode::Standard) {
         rewriting_ = true;
-        SetCurrentStopTag(parts_.edits, tag, parts_.doc.layout().NewTagColor);
+        SetCurrentStopTag(parts_.edits, tag, CellMark::NewTag);
         rewriting_ = false;
         return;
     }

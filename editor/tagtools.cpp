@@ -84,9 +84,9 @@ void TagTools::recheckMark() {
     if (StillOutOfOrder(parts_.doc, cell, markedMora_))
         return;
     markedCell_ = 0;
-    // A change of the cell's own tag gave it the colour of that tag already.
-    if (parts_.doc.obj[std::size_t(cell)].BackColor == parts_.settings.ErrorTagColor)
-        parts_.edits.setCellColor(cell, markedColorBefore_);
+    // A change of the cell's own tag gave it the mark of that tag already.
+    if (parts_.doc.obj[std::size_t(cell)].Mark == CellMark::ErrorTag)
+        parts_.edits.setCellMark(cell, markBefore_);
 }
 
 void TagTools::registerCommands(CommandTable& commands) {
@@ -157,19 +157,18 @@ void TagTools::CheckTags() {
         // The check names the cell; a reading's mora at fault is found again in the cells.
         const auto [cell, mora] = FirstOutOfOrder(doc);
         const int faultyMora = cell == r.block ? mora : 0;
-        // Another cell marked before goes back to its own colour: one mark at a time.
+        // Another cell marked before goes back to its own mark: one mark at a time.
         if (markedCell_ != 0 && markedCell_ != r.block && markedCell_ <= doc.state.LastCell &&
-            doc.obj[std::size_t(markedCell_)].BackColor == parts_.settings.ErrorTagColor)
-            parts_.edits.setCellColor(markedCell_, markedColorBefore_);
-        const std::int32_t before = doc.obj[std::size_t(r.block)].BackColor;
-        if (before != parts_.settings.ErrorTagColor)
-            markedColorBefore_ = before;
+            doc.obj[std::size_t(markedCell_)].Mark == CellMark::ErrorTag)
+            parts_.edits.setCellMark(markedCell_, markBefore_);
+        const CellMark before = doc.obj[std::size_t(r.block)].Mark;
+        if (before != CellMark::ErrorTag)
+            markBefore_ = before;
         else if (markedCell_ != r.block)
-            markedColorBefore_ = doc.obj[std::size_t(r.block)].ToolTipText.isEmpty()
-                                     ? doc.layout().NoTagColor
-                                     : doc.layout().TagColor;
+            markBefore_ = doc.obj[std::size_t(r.block)].ToolTipText.isEmpty() ? CellMark::NoTag
+                                                                               : CellMark::Tag;
         markedCell_ = 0;
-        parts_.edits.setCellColor(r.block, parts_.settings.ErrorTagColor);
+        parts_.edits.setCellMark(r.block, CellMark::ErrorTag);
         markedCell_ = r.block;
         markedMora_ = faultyMora;
         parts_.views.goToCellAndPlace(r.block);

@@ -51,7 +51,7 @@ private:
     // colour its cell had before.
     int markedCell_ = 0;
     int markedMora_ = 0;
-    std::int32_t markedColorBefore_ = 0;
+    CellMark markBefore_ = CellMark::NoTag;
 };
 
 // Makes the window's tag tools work; they live as long as the window.

@@ -580,7 +580,7 @@ void WaveformLane::mouseReleaseEvent(QMouseEvent* event) {
         if (mora > 0)
             edits_.setMoraTag(cell, mora, MsecToTag(dragMs_));
         else
-            edits_.setTag(cell, MsecToTag(dragMs_), doc_.layout().NewTagColor);
+            edits_.setTag(cell, MsecToTag(dragMs_), CellMark::NewTag);
         edits_.endStep();
     }
     update();

@@ -176,7 +176,7 @@ bool WaveformSetup::snapCurrentTag() {
     if (!target || *target == StopMsec(doc, stop))
         return false;
     window_.edits().beginStep();
-    SetCurrentStopTag(window_.edits(), MsecToTag(*target), doc.layout().NewTagColor);
+    SetCurrentStopTag(window_.edits(), MsecToTag(*target), CellMark::NewTag);
     window_.edits().endStep();
     return true;
 }

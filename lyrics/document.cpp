@@ -36,30 +36,16 @@ int FixedCellMetrics::cellWidth(const QString& caption) const {
 LyricsDocument::LyricsDocument(const CellMetrics& metrics, CellLayout layout)
     : metrics_(&metrics), layout_(std::move(layout)) {
     obj.resize(1);
-    styleTemplate();
-}
-
-void LyricsDocument::styleTemplate() {
-    obj[0].ForeColor = layout_.CharColor;
     obj[0].Height = metrics_->cellHeight();
 }
 
 void LyricsDocument::setLayout(const CellLayout& layout) {
     // `layout` may be layout_ itself (relayout): copy before assigning, never move from it.
-    const CellLayout old = layout_;
-    layout_ = layout;
+    const CellLayout copy = layout;
+    layout_ = copy;
     if (rubyRoom_ > 0)
         rubyRoom_ = metrics_->rubyHeight(); // the metrics may have changed
-    const auto recolour = [&](std::int32_t c) {
-        if (c == old.NoTagColor)
-            return layout_.NoTagColor;
-        if (c == old.TagColor)
-            return layout_.TagColor;
-        if (c == old.NewTagColor)
-            return layout_.NewTagColor;
-        return c;
-    };
-    styleTemplate();
+    obj[0].Height = metrics_->cellHeight();
     int x = 2;
     int row = 0;
     for (int i = 1; i <= state.LastCell; ++i) {
@@ -67,17 +53,7 @@ void LyricsDocument::setLayout(const CellLayout& layout) {
             x = 2;
             ++row;
         }
-        Cell& cell = obj[i];
-        const std::int32_t back = recolour(cell.BackColor);
-        const QString caption = std::move(cell.Caption);
-        const QString tag = std::move(cell.ToolTipText);
-        const bool lineEnd = cell.LineEnd;
-        cell = obj[0];
-        cell.Caption = caption;
-        cell.ToolTipText = tag;
-        cell.LineEnd = lineEnd;
-        cell.BackColor = back;
-        place(cell, x, row, layout_.LineSpacing);
+        place(obj[i], x, row, layout_.LineSpacing);
     }
 }
 
@@ -125,7 +101,7 @@ void LyricsDocument::AddCell(const QString& text, int& x, int row, int index, in
     cell.Caption = text;
     cell.ToolTipText = tag;
     cell.LineEnd = lineEnd;
-    cell.BackColor = tag.isEmpty() ? layout_.NoTagColor : layout_.TagColor;
+    cell.Mark = tag.isEmpty() ? CellMark::NoTag : CellMark::Tag;
     place(cell, x, row, lineSpacing);
     if (index == 1 || obj.back().LineEnd)
         lineStarts_.push_back(index);

@@ -25,11 +25,15 @@ struct CellRange {
     friend bool operator==(const CellRange&, const CellRange&) = default;
 };
 
+// What a cell's background tells: no tag, a tag as read, a tag set or moved since, or a tag the
+// check found out of order. The cell view gives each its colour from the settings, so a change of
+// the colours never has to guess which cells wore which.
+enum class CellMark : std::uint8_t { NoTag, Tag, NewTag, ErrorTag };
+
 struct Cell {
     QString Caption;     // the token, or "↓" in a line-end cell
     QString ToolTipText; // its time tag, or "" for none
-    std::int32_t BackColor = 0;
-    std::int32_t ForeColor = 0;
+    CellMark Mark = CellMark::NoTag;
     bool Visible = false;
     int Left = 0;
     int Top = 0;
@@ -77,16 +81,12 @@ private:
     int border_;
 };
 
-// What the cells take from the settings when they are laid out, coloured and read. The document
-// keeps its own copy: a change of the settings reaches the cells only through setLayout, which
-// lays them out again, so the line starts (found by their x) always match the margin in force.
+// What the cells take from the settings when they are laid out and read. The document keeps its
+// own copy: a change of the settings reaches the cells only through setLayout, which lays them
+// out again.
 struct CellLayout {
     int LeftMargin = 0;
     int LineSpacing = 0;
-    std::int32_t CharColor = 0;
-    std::int32_t NoTagColor = 0;
-    std::int32_t TagColor = 0;
-    std::int32_t NewTagColor = 0;
     QString WideSymbols; // symbols the reader widens again
 
     friend bool operator==(const CellLayout&, const CellLayout&) = default;
@@ -120,8 +120,8 @@ public:
     }
 
     const CellLayout& layout() const { return layout_; }
-    // Lays the cells out again with new values: positions, sizes and the colours of the tag
-    // states follow; the current cell and line stay.
+    // Lays the cells out again with new values: positions and sizes follow; the current cell and
+    // line stay.
     void setLayout(const CellLayout& layout);
     const CellMetrics& metrics() const { return *metrics_; }
     void setMetrics(const CellMetrics& metrics) { metrics_ = &metrics; }
@@ -161,9 +161,6 @@ public:
     CellRange lineCells(int line) const;
     // Whether cell i is a line-end cell (shown as "↓"), never a "↓" that was typed.
     bool isLineEndCaption(int i) const { return obj[i].LineEnd; }
-
-    // The template cell takes the current character colour.
-    void styleTemplate();
 
 private:
     // Sizes the cell from its caption and puts it at x in `row`, advancing x past it.

@@ -102,7 +102,7 @@ void DocumentEditor::setMoraTag(int firstCell, int mora, const QString& tag) {
         return;
     const bool own = openChange();
     QString& stored = ruby.morae[std::size_t(mora)].tag;
-    changes_.push_back(CellChange{firstCell, encodeTag(stored), encodeTag(tag), 0, 0, mora});
+    changes_.push_back(CellChange{firstCell, encodeTag(stored), encodeTag(tag), mora});
     ++open_.changeCount;
     stored = tag;
     noteRubyRange(ruby.firstCell, ruby.lastCell);
@@ -129,7 +129,7 @@ void DocumentEditor::putRuby(const std::optional<Ruby>& take, const std::optiona
 
 void DocumentEditor::recordRubyChange(std::optional<Ruby> before, std::optional<Ruby> after) {
     changes_.push_back(
-        CellChange{std::int32_t(rubyChanges_.size()), 0, 0, 0, 0, kRubyChange});
+        CellChange{std::int32_t(rubyChanges_.size()), 0, 0, kRubyChange});
     ++open_.changeCount;
     putRuby(before, after);
     rubyChanges_.push_back(RubyChange{std::move(before), std::move(after)});
@@ -160,18 +160,18 @@ void DocumentEditor::removeRuby(int cell) {
         endStep();
 }
 
-void DocumentEditor::setTag(int index, const QString& tag, std::int32_t backColor) {
+void DocumentEditor::setTag(int index, const QString& tag, CellMark mark) {
     if (index < 1 || index > doc_.state.LastCell)
         return;
     Cell& cell = doc_.obj[std::size_t(index)];
-    if (cell.ToolTipText == tag && cell.BackColor == backColor)
+    if (cell.ToolTipText == tag && cell.Mark == mark)
         return;
     const bool own = openChange();
-    changes_.push_back(CellChange{index, encodeTag(cell.ToolTipText), encodeTag(tag),
-                                  cell.BackColor, backColor});
+    changes_.push_back(
+        CellChange{index, encodeTag(cell.ToolTipText), encodeTag(tag), -1, cell.Mark, mark});
     ++open_.changeCount;
     cell.ToolTipText = tag;
-    cell.BackColor = backColor;
+    cell.Mark = mark;
     firstChanged_ = std::min(firstChanged_, index);
     lastChanged_ = std::max(lastChanged_, index);
     if (own)
@@ -189,23 +189,22 @@ bool DocumentEditor::joinsLastStep(int index, int mora, int kind) const {
            savedPosition_ != std::ptrdiff_t(position_);
 }
 
-void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t backColor,
-                                   int kind) {
+void DocumentEditor::setTagJoining(int index, const QString& tag, CellMark mark, int kind) {
     Q_ASSERT(kind != 0);
     if (index < 1 || index > doc_.state.LastCell)
         return;
     Cell& cell = doc_.obj[std::size_t(index)];
-    if (cell.ToolTipText == tag && cell.BackColor == backColor)
+    if (cell.ToolTipText == tag && cell.Mark == mark)
         return;
     if (depth_ > 0) {
         // Inside a step of its own caller's, the change is part of that step.
-        setTag(index, tag, backColor);
+        setTag(index, tag, mark);
         return;
     }
     if (!joinsLastStep(index, -1, kind)) {
         beginStep();
         open_.joinKind = kind;
-        setTag(index, tag, backColor);
+        setTag(index, tag, mark);
         endStep();
         return;
     }
@@ -213,10 +212,10 @@ void DocumentEditor::setTagJoining(int index, const QString& tag, std::int32_t b
     // history, so its change is the last of changes_.
     CellChange& change = changes_[steps_.back().firstChange];
     change.newTag = encodeTag(tag);
-    change.newColor = backColor;
+    change.newMark = mark;
     cell.ToolTipText = tag;
-    cell.BackColor = backColor;
-    if (change.newTag == change.oldTag && change.newColor == change.oldColor)
+    cell.Mark = mark;
+    if (change.newTag == change.oldTag && change.newMark == change.oldMark)
         dropLastStep();
     savedPendingText_.clear();
     emit cellsChanged(index, index);
@@ -262,10 +261,10 @@ void DocumentEditor::setMoraTagJoining(int firstCell, int mora, const QString& t
     updateModified();
 }
 
-void DocumentEditor::setCellColor(int index, std::int32_t backColor) {
+void DocumentEditor::setCellMark(int index, CellMark mark) {
     if (index < 1 || index > doc_.state.LastCell)
         return;
-    doc_.obj[std::size_t(index)].BackColor = backColor;
+    doc_.obj[std::size_t(index)].Mark = mark;
     emit cellsChanged(index, index);
 }
 
@@ -510,7 +509,7 @@ void DocumentEditor::apply(const Step& step, bool forward) {
             return;
         Cell& cell = doc_.obj[std::size_t(c.cell)];
         cell.ToolTipText = decodeTag(forward ? c.newTag : c.oldTag);
-        cell.BackColor = forward ? c.newColor : c.oldColor;
+        cell.Mark = forward ? c.newMark : c.oldMark;
         first = std::min(first, int(c.cell));
         last = std::max(last, int(c.cell));
     };

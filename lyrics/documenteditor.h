@@ -8,7 +8,7 @@
 //   - the views hear of it once, by a signal.
 //
 // A tag step stores the change, not the document: the cell, its tags before and after as
-// milliseconds, its colours and the current cell on both sides (its line follows from it), under
+// milliseconds, its marks and the current cell on both sides (its line follows from it), under
 // 64 bytes. A text
 // step keeps the text before and after; a content step the run of cells and of rubies that
 // differ, and the "@" lines on both sides.
@@ -39,14 +39,14 @@ public:
     void beginStep();
     void endStep();
 
-    // Sets a cell's tag ("" for none) and colour. Outside a step it is a step of its own.
-    void setTag(int index, const QString& tag, std::int32_t backColor);
+    // Sets a cell's tag ("" for none) and mark. Outside a step it is a step of its own.
+    void setTag(int index, const QString& tag, CellMark mark);
 
     // Sets a cell's tag as a step of `kind` (any number but 0) that the next such step on the
     // same cell joins, when nothing else happened in between: no other change, undo, redo, save
     // or load, and the cell still current. A run of presses (a tag nudged again and again) is
     // then one undo step; a run that comes back to where it began leaves no step at all.
-    void setTagJoining(int index, const QString& tag, std::int32_t backColor, int kind);
+    void setTagJoining(int index, const QString& tag, CellMark mark, int kind);
     // The same for mora `mora` (from 1) of the reading whose base starts at `firstCell`; the
     // mora must still be the current one for the next step to join.
     void setMoraTagJoining(int firstCell, int mora, const QString& tag, int kind);
@@ -59,10 +59,9 @@ public:
     void setRuby(const Ruby& ruby);
     void removeRuby(int cell);
 
-    // Colours a cell to show something about it (the tag check's finding). The colour is no
-    // change of the document: no undo step, `Modified` stays; the next rebuild of the cells
-    // drops it.
-    void setCellColor(int index, std::int32_t backColor);
+    // Marks a cell to show something about it (the tag check's finding). The mark is no change
+    // of the document: no undo step, `Modified` stays; the next rebuild of the cells drops it.
+    void setCellMark(int index, CellMark mark);
 
     // Rebuilds the cells from text (as a file holding it would read) as one undoable step;
     // `placeCursor` then moves the current cell, which the step remembers. No step is recorded
@@ -104,7 +103,7 @@ public:
     std::size_t historyBytes() const;
 
 signals:
-    // Cells first..last changed their tags or colours; their captions and places did not.
+    // Cells first..last changed their tags or marks; their captions and places did not.
     void cellsChanged(int first, int last);
     // The rubies over cells first..last changed: added, removed, or a mora's tag.
     void rubyChanged(int first, int last);
@@ -117,16 +116,16 @@ signals:
     void historyChanged();
 
 private:
-    // A cell's tag and colour; with `mora` >= 1 a mora's tag (cell: its base's first cell);
+    // A cell's tag and mark; with `mora` >= 1 a mora's tag (cell: its base's first cell);
     // with kRubyChange a ruby put or taken away (cell: into rubyChanges_).
     static constexpr std::int32_t kRubyChange = -2;
     struct CellChange {
         std::int32_t cell;
         std::int32_t oldTag; // see encodeTag
         std::int32_t newTag;
-        std::int32_t oldColor;
-        std::int32_t newColor;
         std::int32_t mora = -1;
+        CellMark oldMark = CellMark::NoTag;
+        CellMark newMark = CellMark::NoTag;
     };
     struct RubyChange {
         std::optional<Ruby> before;

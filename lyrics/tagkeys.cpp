@@ -30,12 +30,12 @@ QString CurrentStopTag(const LyricsDocument& doc) {
     return doc.obj[std::size_t(s.CursorIndex)].ToolTipText;
 }
 
-void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, std::int32_t backColor) {
+void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, CellMark mark) {
     const EditState& s = edits.document().state;
     if (s.CursorMora > 0)
         edits.setMoraTag(s.CursorIndex, s.CursorMora, tag);
     else
-        edits.setTag(s.CursorIndex, tag, backColor);
+        edits.setTag(s.CursorIndex, tag, mark);
 }
 
 const Ruby* TagKeys::currentRuby() const {
@@ -70,11 +70,11 @@ void TagKeys::cellBack() {
 void TagKeys::tagStep() {
     const std::int64_t shown = ShownMsec(currentTimeMsec ? currentTimeMsec() : 0);
     const int t = ClampTagMsec(shown + std::int64_t(inputCorrection));
-    SetCurrentStopTag(edits_, MsecToTag(t), doc_.layout().NewTagColor);
+    SetCurrentStopTag(edits_, MsecToTag(t), CellMark::NewTag);
 }
 
 void TagKeys::clearStep() {
-    SetCurrentStopTag(edits_, QString(), doc_.layout().NoTagColor);
+    SetCurrentStopTag(edits_, QString(), CellMark::NoTag);
 }
 
 void TagKeys::seekStep() {

@@ -28,9 +28,9 @@ inline constexpr int Delete = 46;
 int TagKeyFromQt(int qtKey);
 
 // The tag the keys stand on: the current cell's, or on a base with a ruby the current mora's
-// (the first mora's is the cell's own). Setting it gives a cell `backColor`; a mora has no colour.
+// (the first mora's is the cell's own). Setting it gives a cell `mark`; a mora has none.
 QString CurrentStopTag(const LyricsDocument& doc);
-void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, std::int32_t backColor);
+void SetCurrentStopTag(DocumentEditor& edits, const QString& tag, CellMark mark);
 
 // Each key that changes a tag is one undo step, taken with the current cell it moved to.
 class TagKeys {

@@ -15,11 +15,10 @@ RemovalQuestion RemovalQuestionFor(TagRemoval which) {
 
 void RemoveTags(DocumentEditor& edits, TagRemoval which) {
     const LyricsDocument& doc = edits.document();
-    const std::int32_t untagged = doc.layout().NoTagColor;
     edits.beginStep();
     for (int i = 1; i <= doc.state.LastCell; ++i)
         if (which == TagRemoval::All || !doc.IsLineStart(i))
-            edits.setTag(i, QString(), untagged);
+            edits.setTag(i, QString(), CellMark::NoTag);
     // A reading's later morae never begin a line.
     for (std::size_t r = 0; r < doc.rubies.size(); ++r)
         for (int k = 1; k < int(doc.rubies[r].morae.size()); ++k)

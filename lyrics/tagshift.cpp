@@ -35,7 +35,6 @@ int GuardShift(int baseMsec, int shift) {
 
 int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark) {
     const LyricsDocument& doc = edits.document();
-    const std::int32_t newColor = doc.layout().NewTagColor;
     const int first = std::max(range.first, 1);
     const int last = std::min(range.last, doc.state.LastCell);
     int clamped = 0;
@@ -49,7 +48,7 @@ int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec
             ++clamped;
         // No move leaves a tag's text as it was, even one written oddly ("[00:75:00]").
         const QString tag = deltaMsec == 0 ? c.ToolTipText : MsecToTag(ClampTagMsec(moved));
-        edits.setTag(i, tag, mark ? newColor : c.BackColor);
+        edits.setTag(i, tag, mark ? CellMark::NewTag : c.Mark);
     }
     // The morae of a reading move with its base.
     for (std::size_t r = 0; r < doc.rubies.size(); ++r) {
@@ -88,7 +87,6 @@ CellTagSnapshot SnapshotCellTags(const LyricsDocument& doc, CellRange range) {
 void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::int64_t shiftMsec,
                        bool mark) {
     const LyricsDocument& doc = edits.document();
-    const std::int32_t newColor = doc.layout().NewTagColor;
     const int last = std::min(from.range.last, doc.state.LastCell);
     edits.beginStep();
     for (int i = from.range.first; i <= last; ++i) {
@@ -98,7 +96,7 @@ void ShiftCellTagsFrom(DocumentEditor& edits, const CellTagSnapshot& from, std::
         const Cell& c = doc.obj[std::size_t(i)];
         const QString tag =
             shiftMsec == 0 ? was : MsecToTag(ClampTagMsec(TagToMsec(was) + shiftMsec));
-        edits.setTag(i, tag, mark ? newColor : c.BackColor);
+        edits.setTag(i, tag, mark ? CellMark::NewTag : c.Mark);
     }
     for (const CellTagSnapshot::MoraTag& m : from.morae) {
         const QString tag =

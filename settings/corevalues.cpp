@@ -6,10 +6,6 @@ CellLayout CellLayoutFrom(const Settings& s) {
     CellLayout l;
     l.LeftMargin = s.LeftMargin;
     l.LineSpacing = s.LineSpacing;
-    l.CharColor = s.CharColor;
-    l.NoTagColor = s.NoTagColor;
-    l.TagColor = s.TagColor;
-    l.NewTagColor = s.NewTagColor;
     l.WideSymbols = s.WideSymbols;
     return l;
 }

@@ -1,6 +1,7 @@
 #include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
+#include "ui/colors.h"
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
 #include "ui/qttranslation.h"
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(e.window->canvas()->palette().color(QPalette::Window), QColor(0, 255, 0));
         QCOMPARE(e.window->textBox()->font().pointSize(), 20);
         QCOMPARE(e.settings.NoTagColor, 1);
-        QCOMPARE(e.doc.obj[1].BackColor, 1); // the one cell takes the file's colour
+        QCOMPARE(e.window->canvas()->cellBackColor(1), BgrToColor(1)); // the file's colour
         QCOMPARE(e.settings.StartupSize, QStringLiteral("640x480")); // line 22 was not in the file
     }
 
@@ -125,19 +126,42 @@ private slots:
         QCOMPARE(e.doc.state.CurrentLine, 1);
     }
 
+    // Cells carry what their colour means, not the colour: a new colour for tagged cells reaches
+    // exactly the tagged ones, even where two marks had one colour before.
+    void newTagColoursReachTheCellsThatCarryTheirMark() {
+        Editor e;
+        e.settings.NoTagColor = 0x00FF00;
+        e.settings.TagColor = 0x00FF00;
+        e.settings.NewTagColor = 0x00FF00;
+        e.window->applySettings();
+        e.load(QStringLiteral("[00:01:00]あい[00:02:00]"));
+        e.context->edits.setTag(2, QStringLiteral("[00:01:50]"), CellMark::NewTag);
+        e.settings.TagColor = 0x0000FF;
+        e.settings.NewTagColor = 0xFF0000;
+        e.window->applySettings();
+        const QList<QColor> shown{e.window->canvas()->cellBackColor(1),
+                                   e.window->canvas()->cellBackColor(2),
+                                   e.window->canvas()->cellBackColor(3)};
+        QCOMPARE(shown, (QList<QColor>{BgrToColor(0x0000FF), BgrToColor(0xFF0000),
+                                        BgrToColor(0x0000FF)}));
+        QCOMPARE(e.window->canvas()->grab().toImage().pixelColor(
+                     e.window->canvas()->cellRect(2).center() + QPoint(0, 8)),
+                 BgrToColor(0xFF0000));
+    }
+
     void roundTripKeepsCellsAndResetsColours() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あい[00:02:00]\n\nＡＢＣ[00:03:00]う"));
         const QString before = e.cells();
-        e.doc.obj[1].BackColor = e.settings.NewTagColor;
-        e.doc.obj[3].BackColor = e.settings.ErrorTagColor;
+        e.doc.obj[1].Mark = CellMark::NewTag;
+        e.doc.obj[3].Mark = CellMark::ErrorTag;
         e.views->selectView(ViewMode::Text);
         QCOMPARE(e.window->textBox()->text(), QStringLiteral("[00:01:00]あい[00:02:00]\n\nABC[00:03:00]う"));
         e.views->selectView(ViewMode::Standard);
         QCOMPARE(e.cells(), before);
-        QCOMPARE(e.doc.obj[1].BackColor, e.settings.TagColor);
-        QCOMPARE(e.doc.obj[3].BackColor, e.settings.TagColor);
-        QCOMPARE(e.doc.obj[2].BackColor, e.settings.NoTagColor);
+        QCOMPARE(e.doc.obj[1].Mark, CellMark::Tag);
+        QCOMPARE(e.doc.obj[3].Mark, CellMark::Tag);
+        QCOMPARE(e.doc.obj[2].Mark, CellMark::NoTag);
     }
 
     void currentCellSurvivesTheRoundTrip() {

@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(e.label1(), QStringLiteral("00:01:23"));
         e.key(Qt::Key_Space);
         QCOMPARE(e.cell(1).ToolTipText, QStringLiteral("[00:01:21]"));
-        QCOMPARE(e.cell(1).BackColor, e.settings.NewTagColor);
+        QCOMPARE(e.cell(1).Mark, CellMark::NewTag);
         QCOMPARE(e.doc.state.CursorIndex, 2);
         QCOMPARE(e.label1(), QStringLiteral("00:01:23")); // Space does not seek
         QCOMPARE(e.window->canvas()->cursorFrame()->geometry(), e.window->canvas()->cellRect(2));

@@ -72,8 +72,8 @@ private slots:
                                "2 行目、ブロック 5のタイムタグが直前のタグよりも値が小さいです。"));
         QCOMPARE(e.doc.state.CursorIndex, 5);
         QCOMPARE(e.doc.state.CurrentLine, 2);
-        QCOMPARE(e.doc.obj[5].BackColor, e.settings.ErrorTagColor);
-        QCOMPARE(e.doc.obj[6].BackColor, e.doc.layout().TagColor); // only the first finding
+        QCOMPARE(e.doc.obj[5].Mark, CellMark::ErrorTag);
+        QCOMPARE(e.doc.obj[6].Mark, CellMark::Tag); // only the first finding
         QVERIFY(!e.edits().isModified());
         QVERIFY(!e.edits().canUndo());
         QCOMPARE(e.row(0), QStringLiteral("[00:01:50]"));
@@ -91,17 +91,17 @@ private slots:
     void theErrorMarkLastsAsLongAsTheFault() {
         Editor e;
         e.load(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]う"));
-        const std::int32_t tagged = e.doc.layout().TagColor;
-        e.edits().setTag(2, QStringLiteral("[00:04:00]"), e.doc.layout().NewTagColor);
+        const CellMark tagged = CellMark::Tag;
+        e.edits().setTag(2, QStringLiteral("[00:04:00]"), CellMark::NewTag);
         e.trigger("mnuTagChk");
-        QCOMPARE(e.doc.obj[3].BackColor, e.settings.ErrorTagColor);
-        e.edits().setTag(1, QStringLiteral("[00:00:50]"), e.doc.layout().NewTagColor);
-        QCOMPARE(e.doc.obj[3].BackColor, e.settings.ErrorTagColor);
+        QCOMPARE(e.doc.obj[3].Mark, CellMark::ErrorTag);
+        e.edits().setTag(1, QStringLiteral("[00:00:50]"), CellMark::NewTag);
+        QCOMPARE(e.doc.obj[3].Mark, CellMark::ErrorTag);
         e.window->canvas()->setFocus();
         QTest::keyClick(e.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         QTest::keyClick(e.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(e.doc.obj[2].ToolTipText, QStringLiteral("[00:02:00]"));
-        QCOMPARE(e.doc.obj[3].BackColor, tagged);
+        QCOMPARE(e.doc.obj[3].Mark, tagged);
 
         e.load(QStringLiteral("[00:05:00]承[00:08:00]る\n\n"
                               "@Ruby1=承,う[00:00:50]け[00:01:00]た[00:01:50]ま[00:02:00]わ\n"));
@@ -111,10 +111,10 @@ private slots:
         QVERIFY(e.prompts.boxes.last().text.contains(QStringLiteral("「ま」")));
         QCOMPARE(e.doc.state.CursorIndex, 1);
         QCOMPARE(e.doc.state.CursorMora, 3);
-        QCOMPARE(e.doc.obj[1].BackColor, e.settings.ErrorTagColor);
+        QCOMPARE(e.doc.obj[1].Mark, CellMark::ErrorTag);
         e.views->undo();
         QCOMPARE(e.doc.rubies[0].morae[3].tag, QStringLiteral("[00:06:50]"));
-        QCOMPARE(e.doc.obj[1].BackColor, tagged);
+        QCOMPARE(e.doc.obj[1].Mark, tagged);
     }
 
     // A box is as wide as its title: the window manager would cut a longer one off.
@@ -188,7 +188,7 @@ private slots:
             } else {
                 QCOMPARE(e.doc.state.CursorIndex, 1);
                 for (int i = 1; i <= e.doc.state.LastCell; ++i)
-                    QCOMPARE(e.doc.obj[i].BackColor, e.doc.layout().NoTagColor);
+                    QCOMPARE(e.doc.obj[i].Mark, CellMark::NoTag);
                 e.edits().undo();
                 QCOMPARE(e.cells(), QStringLiteral("[00:01:00]あ | い | ↓ | [00:04:00]↓ | う | ↓"));
             }
@@ -214,8 +214,8 @@ private slots:
                  QStringLiteral(
                      "[00:01:00]あ | [00:02:00]い | ↓ | う | [00:03:00]↓ | [00:04:00]え | ↓"));
         for (int i : {1, 2, 5})
-            QCOMPARE(e.doc.obj[i].BackColor, e.doc.layout().NewTagColor);
-        QCOMPARE(e.doc.obj[4].BackColor, e.doc.layout().NoTagColor);
+            QCOMPARE(e.doc.obj[i].Mark, CellMark::NewTag);
+        QCOMPARE(e.doc.obj[4].Mark, CellMark::NoTag);
         // Each step is one undo step.
         e.edits().undo();
         QCOMPARE(e.cells(),
@@ -311,8 +311,7 @@ private slots:
         QTest::keyClick(e.window->windowHandle(), Qt::Key_Right);
         QCOMPARE(baseFollows("key"), QString());
         // The lane's snap and a marker drag set the current cell's tag through the editor.
-        e.edits().setTag(e.doc.state.CursorIndex, QStringLiteral("[00:01:50]"),
-                         e.doc.layout().NewTagColor);
+        e.edits().setTag(e.doc.state.CursorIndex, QStringLiteral("[00:01:50]"), CellMark::NewTag);
         QCOMPARE(baseFollows("snap"), QString());
         e.edits().undo();
         QCOMPARE(baseFollows("undo"), QString());
@@ -419,7 +418,7 @@ private slots:
         e.spin("VScroll1", true);
         QCOMPARE(e.control<QScrollBar>("VScroll1")->value(), 1);
         QCOMPARE(e.cells(), QStringLiteral("[01:59:50]あ | [00:00:00]い | ↓"));
-        QCOMPARE(e.doc.obj[1].BackColor, e.doc.layout().NewTagColor);
+        QCOMPARE(e.doc.obj[1].Mark, CellMark::NewTag);
         e.click(2);
         QTest::mouseClick(e.control<QLineEdit>("adj7"), Qt::LeftButton);
         e.spin("VScroll1", false);

@@ -348,7 +348,7 @@ private slots:
         QVERIFY(e.openMedia(clicks_));
         e.load(QStringLiteral("[00:00:30]あ[00:01:00]い[00:02:00]う\n"));
         e.views->goToCellAndPlace(2);
-        const std::int32_t changed = e.doc.layout().NewTagColor;
+        const CellMark changed = CellMark::NewTag;
 
         // While dragged, the marker shows the tag it would get.
         {
@@ -363,7 +363,7 @@ private slots:
             QVERIFY(e.lane().dragTimeText().isEmpty());
         }
         QCOMPARE(e.doc.obj[2].ToolTipText, QStringLiteral("[00:01:18]"));
-        QCOMPARE(e.doc.obj[2].BackColor, changed);
+        QCOMPARE(e.doc.obj[2].Mark, changed);
         QVERIFY(e.window->edits().isModified());
         // The text view shows the same change.
         e.views->selectView(ViewMode::Text);

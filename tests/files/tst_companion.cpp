@@ -67,7 +67,7 @@ struct Editor : test::EditorFixture {
     }
     // A change through the editing path, as a tag key makes it.
     void change() {
-        context->edits.setTag(1, QStringLiteral("[00:00:10]"), settings.NewTagColor);
+        context->edits.setTag(1, QStringLiteral("[00:00:10]"), CellMark::NewTag);
         QVERIFY(doc.state.Modified);
     }
     QStringList boxTitles() const {

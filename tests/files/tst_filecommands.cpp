@@ -423,7 +423,7 @@ private slots:
         writeAll(e.path("example.kra"), readAll(QStringLiteral(UTAMARK_TEST_DATA "/example.kra")));
         QVERIFY(e.files->openLyricsFile(e.path("example.kra")));
         // An unsaved change that the exported text does not show: a new-tag colour.
-        e.context->edits.setTag(1, e.doc.obj[1].ToolTipText, e.settings.NewTagColor);
+        e.context->edits.setTag(1, e.doc.obj[1].ToolTipText, CellMark::NewTag);
         QVERIFY(e.doc.state.Modified);
         e.views->selectView(ViewMode::Text);
         e.doc.state.MediaTitle = QStringLiteral("song"); // the fixture's title

@@ -8,18 +8,17 @@ using utamark::test::Doc;
 class DocumentTest : public QObject {
     Q_OBJECT
 private slots:
-    void cellsTakeTagColourAndOverlapTheirNeighbours() {
+    void cellsTakeTagMarksAndOverlapTheirNeighbours() {
         Doc d(u"あ[00:01:00]いABC");
         const auto& s = d.settings;
         const auto& obj = d.doc.obj;
-        QCOMPARE(obj[1].BackColor, s.NoTagColor);
-        QCOMPARE(obj[2].BackColor, s.TagColor);
+        QCOMPARE(obj[1].Mark, CellMark::NoTag);
+        QCOMPARE(obj[2].Mark, CellMark::Tag);
         QCOMPARE(obj[1].Left, int(s.LeftMargin));
         QCOMPARE(obj[2].Left, obj[1].Left + obj[1].Width - 2);
         QCOMPARE(obj[3].Left, obj[2].Left + obj[2].Width - 2);
         QCOMPARE(obj[3].Width, d.metrics.cellWidth(QStringLiteral("ABC")));
         QVERIFY(obj[1].Visible);
-        QCOMPARE(obj[1].ForeColor, s.CharColor);
     }
 
     void rowsLieAtRowPitch() {
@@ -44,14 +43,14 @@ private slots:
         CellLayout wider = d.doc.layout();
         wider.LeftMargin = 40;
         wider.LineSpacing = 4;
-        wider.TagColor = 0x123456;
         d.doc.obj[3].ToolTipText = QStringLiteral("[00:01:00]");
-        d.doc.obj[3].BackColor = d.doc.layout().TagColor;
+        d.doc.obj[3].Mark = CellMark::NewTag;
         d.doc.GoToCell(3);
         d.doc.setLayout(wider);
         QCOMPARE(d.doc.obj[3].Left, 40);
         QCOMPARE(d.doc.obj[3].Top, d.metrics.cellHeight() + 4);
-        QCOMPARE(d.doc.obj[3].BackColor, 0x123456);
+        QCOMPARE(d.doc.obj[3].Mark, CellMark::NewTag);
+        QCOMPARE(d.doc.obj[3].ToolTipText, QStringLiteral("[00:01:00]"));
         QCOMPARE(d.doc.obj[4].Left, 40 + d.doc.obj[3].Width - 2);
         QCOMPARE(d.doc.state.CursorIndex, 3);
         QCOMPARE(d.doc.state.CurrentLine, 2);

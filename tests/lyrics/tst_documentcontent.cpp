@@ -70,7 +70,7 @@ QString difference(const LyricsDocument& a, const LyricsDocument& b) {
         const Cell& c = a.obj[std::size_t(i)];
         const Cell& d = b.obj[std::size_t(i)];
         if (c.Caption != d.Caption || c.ToolTipText != d.ToolTipText || c.LineEnd != d.LineEnd ||
-            c.BackColor != d.BackColor || c.ForeColor != d.ForeColor || c.Visible != d.Visible ||
+            c.Mark != d.Mark || c.Visible != d.Visible ||
             c.Left != d.Left || c.Top != d.Top || c.Width != d.Width || c.Height != d.Height)
             return QStringLiteral("cell %1: %2%3 at %4,%5 / %6%7 at %8,%9")
                 .arg(i)
@@ -189,12 +189,12 @@ private slots:
     void tagStepsAroundARecutUndoAndRedoInOrder() {
         Session s(QStringLiteral("a!b[00:01:00]あ\nい\n"), QString());
         const QString loaded = test::CellsText(s.doc);
-        s.edits.setTag(2, QStringLiteral("[00:00:50]"), 0);
+        s.edits.setTag(2, QStringLiteral("[00:00:50]"), CellMark::NewTag);
         s.widen(QStringLiteral("!"));
         s.recut(1);
         const QString cut = test::CellsText(s.doc);
         QCOMPARE(cut, QStringLiteral("a | ！ | b | [00:00:50]あ | ↓ | い | ↓"));
-        s.edits.setTag(6, QStringLiteral("[00:02:00]"), 0);
+        s.edits.setTag(6, QStringLiteral("[00:02:00]"), CellMark::NewTag);
         const QString last = test::CellsText(s.doc);
         for (int i = 0; i < 3; ++i)
             s.edits.undo();
@@ -207,7 +207,7 @@ private slots:
         // A new edit after undoing the cut drops it; a second cut is a step of its own.
         s.edits.undo();
         s.edits.undo();
-        s.edits.setTag(1, QStringLiteral("[00:00:10]"), 0);
+        s.edits.setTag(1, QStringLiteral("[00:00:10]"), CellMark::NewTag);
         QVERIFY(!s.edits.canRedo());
         s.recut(1);
         QCOMPARE(test::CellsText(s.doc),
@@ -232,7 +232,7 @@ private slots:
         QVERIFY(!s.edits.isModified());
 
         Session edited(QStringLiteral("a!b\n"), QString());
-        edited.edits.setTag(1, QStringLiteral("[00:01:00]"), 0);
+        edited.edits.setTag(1, QStringLiteral("[00:01:00]"), CellMark::NewTag);
         edited.widen(QStringLiteral("!"));
         edited.recut(1);
         QVERIFY(edited.edits.isModified());

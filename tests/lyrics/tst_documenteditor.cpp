@@ -113,11 +113,11 @@ private slots:
         s.doc.GoToCell(2);
         s.press(vk::Space, QStringLiteral("00:03:00")); // the line end: moves to line 2
         QCOMPARE(s.doc.state.CurrentLine, 2);
-        QCOMPARE(s.doc.obj[2].BackColor, s.settings.NewTagColor);
+        QCOMPARE(s.doc.obj[2].Mark, CellMark::NewTag);
         s.edits.undo();
         QCOMPARE(s.doc.state.CursorIndex, 2);
         QCOMPARE(s.doc.state.CurrentLine, 1);
-        QCOMPARE(s.doc.obj[2].BackColor, s.settings.NoTagColor);
+        QCOMPARE(s.doc.obj[2].Mark, CellMark::NoTag);
     }
 
     // A tag read from a file that is not in the form the editor writes comes back as it was.
@@ -190,8 +190,7 @@ private slots:
         s.doc.GoToCell(2);
         const auto nudge = [&](int delta) {
             const int c = s.doc.state.CursorIndex;
-            s.edits.setTagJoining(c, MsecToTag(TagToMsec(s.doc.obj[c].ToolTipText) + delta),
-                                  s.settings.TagColor, 1);
+            s.edits.setTagJoining(c, MsecToTag(TagToMsec(s.doc.obj[c].ToolTipText) + delta), CellMark::Tag, 1);
         };
         for (QChar c : script) {
             switch (c.unicode()) {

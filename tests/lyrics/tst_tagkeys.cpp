@@ -55,7 +55,7 @@ private slots:
         k.position = position;
         k.keys.HandleTagKey(vk::Space);
         QCOMPARE(k.cell(1).ToolTipText, tag);
-        QCOMPARE(k.cell(1).BackColor, k.settings.NewTagColor);
+        QCOMPARE(k.cell(1).Mark, CellMark::NewTag);
         QCOMPARE(k.doc.state.CursorIndex, 2);
         QVERIFY(k.seeks.isEmpty());
         QVERIFY(k.doc.state.Modified);
@@ -109,7 +109,7 @@ private slots:
         k.at(5);
         k.keys.HandleTagKey(vk::Back);
         QCOMPARE(k.cell(5).ToolTipText, QString());
-        QCOMPARE(k.cell(5).BackColor, k.settings.NoTagColor);
+        QCOMPARE(k.cell(5).Mark, CellMark::NoTag);
         QCOMPARE(k.doc.state.CursorIndex, 4);
         QCOMPARE(k.seeks, QStringList{"[00:04:00]"});
         QVERIFY(k.doc.state.Modified);

@@ -27,17 +27,17 @@ private slots:
     void removeAllClearsEveryTagAsOneUndoStep() {
         Session s(QStringLiteral("[00:01:00]あ[00:02:00]い[00:03:00]\r\n[00:04:00]"));
         const QString before = s.cells();
-        const int noTag = s.d.doc.layout().NoTagColor;
-        s.edits.setTag(1, QStringLiteral("[00:01:00]"), s.d.doc.layout().NewTagColor);
+        const CellMark noTag = CellMark::NoTag;
+        s.edits.setTag(1, QStringLiteral("[00:01:00]"), CellMark::NewTag);
         s.edits.documentLoaded();
         RemoveTags(s.edits, TagRemoval::All);
         QCOMPARE(s.cells(), QStringLiteral("あ | い | ↓ | ↓"));
         for (int i = 1; i <= s.d.doc.state.LastCell; ++i)
-            QCOMPARE(s.cell(i).BackColor, noTag);
+            QCOMPARE(s.cell(i).Mark, noTag);
         QVERIFY(s.edits.isModified());
         s.edits.undo();
         QCOMPARE(s.cells(), before);
-        QCOMPARE(s.cell(1).BackColor, s.d.doc.layout().NewTagColor);
+        QCOMPARE(s.cell(1).Mark, CellMark::NewTag);
         QVERIFY(!s.edits.isModified());
     }
 
@@ -46,7 +46,7 @@ private slots:
                                  "う[00:05:00]"));
         RemoveTags(s.edits, TagRemoval::Inner);
         QCOMPARE(s.cells(), QStringLiteral("[00:01:00]あ | い | ↓ | [00:04:00]↓ | う | ↓"));
-        QCOMPARE(s.cell(4).BackColor, s.d.doc.layout().TagColor);
+        QCOMPARE(s.cell(4).Mark, CellMark::Tag);
     }
 
     void removingFromAnUntaggedDocumentLeavesNoStep() {
@@ -142,9 +142,9 @@ private slots:
         QSignalSpy changed(&s.edits, &DocumentEditor::cellsChanged);
         ShiftCellTags(s.edits, s.d.doc.lineCellsAt(1), 30, true);
         QCOMPARE(s.cells(), QStringLiteral("[00:01:03]あ | い | [00:03:03]↓ | [00:04:00]う | ↓"));
-        QCOMPARE(s.cell(1).BackColor, s.d.doc.layout().NewTagColor);
-        QCOMPARE(s.cell(2).BackColor, s.d.doc.layout().NoTagColor);
-        QCOMPARE(s.cell(4).BackColor, s.d.doc.layout().TagColor);
+        QCOMPARE(s.cell(1).Mark, CellMark::NewTag);
+        QCOMPARE(s.cell(2).Mark, CellMark::NoTag);
+        QCOMPARE(s.cell(4).Mark, CellMark::Tag);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toInt(), 1);
         QCOMPARE(changed.first().at(1).toInt(), 3);

@@ -190,7 +190,7 @@ private slots:
     // something about a cell (a tag set in this session) stays, and the views redraw the rubies.
     void theCellsStayAsTheyWere() {
         Session s(QStringLiteral("[00:01:00]夜空に\n光る\n"));
-        s.edits.setTag(4, QStringLiteral("[00:02:00]"), 0x00ABCDEF);
+        s.edits.setTag(4, QStringLiteral("[00:02:00]"), CellMark::NewTag);
         QSignalSpy reset(&s.edits, &DocumentEditor::documentReset);
         QSignalSpy rubies(&s.edits, &DocumentEditor::rubyChanged);
         QCOMPARE(ApplyReadings(s.edits, readingsOf(s.doc, QStringLiteral("1-2=よぞら 5-5=ひか"))),
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(reset.count(), 0);
         QCOMPARE(rubies.count(), 1);
         QCOMPARE(rubies[0], QVariantList({1, 5}));
-        QCOMPARE(s.doc.obj[4].BackColor, 0x00ABCDEF);
+        QCOMPARE(s.doc.obj[4].Mark, CellMark::NewTag);
         s.edits.undo();
         QVERIFY(s.doc.rubies.empty());
         QCOMPARE(s.doc.obj[4].ToolTipText, QStringLiteral("[00:02:00]"));

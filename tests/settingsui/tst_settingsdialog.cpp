@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(e.prompts.boxes.last().text,
                  QStringLiteral("1 行目、ブロック 3のタイムタグが直前のタグよりも値が小さいです。"));
         QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].Caption, QStringLiteral("い"));
-        QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].BackColor, e.settings.ErrorTagColor);
+        QCOMPARE(e.doc.obj[e.doc.state.CursorIndex].Mark, CellMark::ErrorTag);
     }
 
     // The cells cut again are one undo step: undo gives back the cells and readings as they
@@ -304,7 +304,7 @@ private slots:
         e.load(QStringLiteral("[00:01:00]Yeah![00:02:00]夜空\nい\n\n@Ruby1=夜空,よ[00:00:50]ぞら"));
         const QString loaded = e.cells();
         QCOMPARE(loaded, QStringLiteral("[00:01:00]Yeah | ！ | [00:02:00]夜 | 空 | ↓ | い | ↓"));
-        e.context->edits.setTag(6, QStringLiteral("[00:03:00]"), e.settings.TagColor);
+        e.context->edits.setTag(6, QStringLiteral("[00:03:00]"), CellMark::Tag);
         const QString tagged = e.cells();
         e.withDialog([](SettingsDialog* d) {
             auto* symbols = child<QLineEdit>(d, "Text7");
@@ -524,6 +524,7 @@ private slots:
 
     void colourPickingRedrawsTheSamples() {
         Editor e;
+        e.load(QStringLiteral("あ[00:01:00]い"));
         e.prompts.colors.push_back(QColor(0x12, 0x34, 0x56));
         e.prompts.colors.push_back(QColor(0xAB, 0xCD, 0xEF));
         e.withDialog([&](SettingsDialog* d) {
@@ -542,7 +543,9 @@ private slots:
         QCOMPARE(e.settings.ActiveLineColor, 0x00563412);
         QCOMPARE(e.settings.NoTagColor, 0x00EFCDAB);
         QCOMPARE(e.settings.CursorColor, DefaultSettings().CursorColor);
-        QCOMPARE(e.doc.layout().NoTagColor, 0x00EFCDAB);
+        // The cell without a tag shows the new colour, the tagged one keeps its own.
+        QCOMPARE(e.window->canvas()->cellBackColor(1), BgrToColor(0x00EFCDAB));
+        QCOMPARE(e.window->canvas()->cellBackColor(2), BgrToColor(e.settings.TagColor));
     }
 
     void cellSampleIsPlacedAsTheStandardView() {
