@@ -1,6 +1,6 @@
 #include "editor/cellcanvas.h"
 
-#include "render/karaokepainter.h"
+#include "render/textrules.h"
 #include "settings/settings.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"

@@ -3,7 +3,7 @@
 #include "editor/mainwindow.h"
 #include "editor/playback.h"
 #include "player/mediaplayer.h"
-#include "render/karaokepainter.h"
+#include "render/textrules.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 

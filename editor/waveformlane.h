@@ -9,7 +9,11 @@
 // The time shown fits the current line until the user zooms (Ctrl+wheel); the wheel scrolls in
 // time. While following, a playing line that reaches 90 % of the width turns the page. The
 // lane's own bottom edge is a splitter for its height.
+//
+// The view is here; lanepainter.cpp draws it, lanedrag.cpp takes the drags, lanemarkers.h says
+// which marks a line has.
 
+#include "editor/lanemarkers.h"
 #include "waveform/tagrefine.h"
 #include "waveform/waveform.h"
 
@@ -27,13 +31,7 @@ class WaveformLane final : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { Waveform, Spectrogram };
-    // A time mark drawn over the sound: the cell it stands for is `id`; `mora` is 0 for the
-    // cell's own tag, k for mora k of the reading whose base starts at that cell.
-    struct Marker {
-        int ms = 0;
-        int id = 0;
-        int mora = 0;
-    };
+    using Marker = LaneMarker;
     static constexpr int kMinWidthMs = 500;
     static constexpr int kMaxWidthMs = 60000;
     static constexpr int kHeight = 96;

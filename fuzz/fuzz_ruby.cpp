@@ -5,6 +5,7 @@
 #include "fuzzcommon.h"
 #include "lyrics/reader.h"
 #include "lyrics/rubylines.h"
+#include "lyrics/rubywriter.h"
 #include "lyrics/timetag.h"
 #include "lyrics/writer.h"
 #include "settings/corevalues.h"

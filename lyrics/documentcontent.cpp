@@ -1,7 +1,8 @@
 #include "lyrics/documentcontent.h"
 
 #include "lyrics/reader.h"
-#include "lyrics/rubylines.h"
+#include "lyrics/rubyanchor.h"
+#include "lyrics/rubywriter.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "lyrics/reader.h"
 
 #include "lyrics/kana.h"
+#include "lyrics/rubyanchor.h"
 #include "lyrics/rubylines.h"
 #include "lyrics/timetag.h"
 

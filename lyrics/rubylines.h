@@ -13,12 +13,8 @@
 // the base's first cell, or from a tag written first in READING: that form keeps the times of
 // morae whose base has no tag, or that are sung before it.
 //
-// Reading: each "@" line of the file is metadata, no lyrics. The reader hands them here once the
-// cells are built; the "@Ruby" lines that give an occurrence its reading become rubies, the rest
-// stays as it was.
-// Writing: the rubies go back in a canonical form — entries numbered by first use, one per run of
-// occurrences that share a reading and its relative times, windows that give every occurrence
-// its own — so that a canonical file reads and writes back to the same bytes.
+// The units: rubyparse reads one entry as written, rubyanchor finds where the entries land and
+// makes them rubies, rubywriter writes the rubies back as entries.
 
 #include "lyrics/document.h"
 
@@ -38,18 +34,6 @@ inline bool IsMetadataLine(QStringView line) {
 // right before one (it separates them from the lyrics; the writer puts one back). The "@" lines
 // go to `metadata` when given. Nothing when no line starts with "@".
 std::vector<qsizetype> NonLyricsLines(QStringView text, QStringList* metadata = nullptr);
-
-// Fills doc.rubies from the "@Ruby" lines among `lines` (the file's "@" lines in order) and keeps
-// everything else in doc.metadata. A line meant as a ruby line that gives no occurrence its
-// reading (it cannot be read, its BASE occurs nowhere in the lyrics, its window holds none of
-// the occurrences) stays metadata as it was and is listed in doc.rubyProblems; the others are
-// read whatever their numbers. Call after the cells are built.
-void ReadRubyLines(LyricsDocument& doc, const QStringList& lines);
-
-// Every "@" line as it is written: the metadata in order, the ruby entries at their place, where
-// they stood. The entries never share a number with each other or with a kept "@Ruby" line, and
-// the kept lines read back as unread as they were.
-QStringList MetadataLines(const LyricsDocument& doc);
 
 // The message shown when a read left "@Ruby" lines unread.
 inline const QString kRubyProblemTitle = QStringLiteral("ルビ");

@@ -1,9 +1,12 @@
 // Writing the ruby layer as "@Ruby" lines, in the canonical form the reader reads back to the
 // same rubies and writes back to the same bytes.
 
+#include "lyrics/rubywriter.h"
+
 #include "lyrics/kana.h"
-#include "lyrics/rubyentries.h"
+#include "lyrics/rubyanchor.h"
 #include "lyrics/rubylines.h"
+#include "lyrics/rubyparse.h"
 #include "lyrics/timetag.h"
 
 #include <algorithm>

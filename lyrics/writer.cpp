@@ -1,6 +1,6 @@
 #include "lyrics/writer.h"
 
-#include "lyrics/rubylines.h"
+#include "lyrics/rubywriter.h"
 
 #include <algorithm>
 

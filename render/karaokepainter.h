@@ -1,7 +1,7 @@
 #pragma once
 // Draws karaoke frames with QPainter, without widgets: the video's lyric rows, countdown and
-// title card over a frame of any size, and the pieces the preview draws with the same rules
-// (a wiped run of text, a reading centred over its base).
+// title card over a frame of any size. The pieces the preview draws with the same rules are in
+// textrules.h.
 
 #include "lyrics/karaokeframe.h"
 #include "lyrics/karaokelayout.h"
@@ -26,26 +26,6 @@ struct KaraokeStyle {
     QColor sung;    // the wipe's colour
     QColor outline; // around every glyph, in the background's colour
 };
-
-// Where the morae of a reading stand over a base `baseWidth` wide (x from the base's left
-// edge, in the reading font): centred on the base, spread out when the base is wider than the
-// reading by half a character or more, overhanging both sides evenly when it is narrower.
-std::vector<std::pair<double, double>> ReadingLayout(const QFontMetricsF& reading,
-                                                     const std::vector<QString>& morae,
-                                                     double baseWidth);
-
-// Where runs that stand in this order along a row begin once moved apart (readings over
-// neighbouring bases): each moves from its natural span (left, right) as little as it takes to
-// start where the one before ends and to stay within [minX, maxX]. A row too narrow for them
-// all starts them at minX and leaves the last ones overlapping.
-std::vector<double> SeparateSpans(const std::vector<std::pair<double, double>>& spans, double minX,
-                                  double maxX);
-
-// Draws `text` with its left edge at x = `left` and its baseline at `baseline`: the part left of
-// `left + fraction * width` in `sung`, the rest in `unsung` (a transparent colour leaves it out).
-void PaintWipedText(QPainter& p, const QFont& font, double left, double baseline,
-                    const QString& text, double fraction, const QColor& unsung,
-                    const QColor& sung);
 
 // The lyric video's frame painter over a timeline: each line's text is laid out and drawn
 // (outline, unsung and sung colours) once, when it first shows; a frame then costs a few image

@@ -1,3 +1,4 @@
+#include "render/audiopump.h"
 #include "render/mediainput.h"
 #include "render/yuvcanvas.h"
 #include "render/videorenderffmpeg.h"
@@ -16,11 +17,9 @@ extern "C" {
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <optional>
 
 namespace utamark {
@@ -87,129 +86,6 @@ private:
     AVStream* videoStream_ = nullptr;
     AVStream* audioStream_ = nullptr;
     std::mutex muxer_; // held while a packet is written
-};
-
-// The song's sound, read and encoded on a thread of its own while the pictures are painted and
-// encoded, at most a second ahead of them so that the file interleaves closely.
-class AudioPump {
-public:
-    // `encode` sends a frame (null: the end) to the encoder; false on an error, with the
-    // reason set.
-    using Encode = std::function<bool(const AVFrame*, QString&)>;
-    AudioPump(AudioInput& sound, AVFrame* samples, int rate, const std::atomic<bool>& cancelled,
-              Encode encode)
-        : sound_(sound), samples_(samples), rate_(rate), cancelled_(cancelled),
-          encode_(std::move(encode)) {
-        thread_ = std::thread([this] { run(); });
-    }
-    ~AudioPump() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
-    // The pictures have reached `seconds`; `std::numeric_limits<double>::infinity()` lets the
-    // sound run to its end.
-    void picturesAt(double seconds) {
-        {
-            std::lock_guard lock(mutex_);
-            pictures_ = seconds;
-        }
-        wake_.notify_all();
-    }
-    // Waits for the sound to be encoded to its end (the encoder flushed); false when reading
-    // or encoding it failed or the render was cancelled, with `failure` and `error` saying
-    // which and why.
-    bool finish(VideoRenderError& failure, QString& error) {
-        picturesAt(std::numeric_limits<double>::infinity());
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return done_; });
-        failure = failure_;
-        error = error_;
-        return failure_ == VideoRenderError::None;
-    }
-    // Whether the sound has failed (or stopped for a cancel) by now; finish() says why.
-    bool failed() const { return failed_; }
-    // Whether the song's sound goes on past `seconds` (the pictures at it or beyond): waits
-    // until the sound has been read that far or has ended. True once the sound has failed, so
-    // that the caller goes on to find out.
-    bool lastsPast(double seconds) {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return done_ || ended_ || double(read_) / rate_ > seconds; });
-        return (done_ && failure_ != VideoRenderError::None) || double(read_) / rate_ > seconds;
-    }
-    // How much of the song's file the sound has read, 0..1.
-    double share() const { return share_; }
-
-private:
-    void run() {
-        VideoRenderError failure = VideoRenderError::None;
-        QString error;
-        std::int64_t pts = 0;
-        for (;;) {
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || double(pts) / rate_ < pictures_ + 1.0; });
-                if (stop_)
-                    break;
-            }
-            if (cancelled_) {
-                failure = VideoRenderError::Cancelled;
-                break;
-            }
-            const int got = sound_.read(samples_, samples_->nb_samples);
-            share_ = sound_.share();
-            {
-                std::lock_guard lock(mutex_);
-                read_ += got;
-                ended_ = got == 0;
-            }
-            wake_.notify_all();
-            if (got == 0) {
-                if (!sound_.error().isEmpty()) {
-                    failure = VideoRenderError::MediaUnreadable;
-                    error = sound_.error();
-                } else if (!encode_(nullptr, error)) {
-                    failure = VideoRenderError::EncodingFailed;
-                }
-                break;
-            }
-            samples_->pts = pts;
-            pts += samples_->nb_samples;
-            if (!encode_(samples_, error)) {
-                failure = VideoRenderError::EncodingFailed;
-                break;
-            }
-        }
-        {
-            std::lock_guard lock(mutex_);
-            failure_ = failure;
-            error_ = error;
-            done_ = true;
-        }
-        failed_ = failure != VideoRenderError::None;
-        wake_.notify_all();
-    }
-
-    AudioInput& sound_;
-    AVFrame* samples_;
-    const int rate_;
-    const std::atomic<bool>& cancelled_;
-    const Encode encode_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    double pictures_ = 0;
-    std::int64_t read_ = 0; // samples of the song read so far, without the last frame's padding
-    bool ended_ = false;    // the song's sound has been read to its end
-    std::atomic<double> share_{0.0};
-    bool stop_ = false;
-    bool done_ = false;
-    VideoRenderError failure_ = VideoRenderError::None;
-    QString error_;
-    std::atomic<bool> failed_{false};
-    std::thread thread_;
 };
 
 bool FfmpegRenderJob::openVideoEncoder(QString& error) {

@@ -2,6 +2,7 @@
 // to the right margin, a line too long for the frame made smaller instead of cut.
 
 #include "render/karaokepainter.h"
+#include "render/textrules.h"
 
 #include <QGuiApplication>
 #include <QPainter>

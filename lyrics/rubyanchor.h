@@ -1,42 +1,30 @@
 #pragma once
-// What the reader and the writer of the "@Ruby" lines share: one entry as it is parsed, and the
-// occurrences of the bases, found the same way on both sides so that what one writes the other
-// reads back.
+// Where the "@Ruby" entries land: the occurrences of each base in the lyrics, and the entry that
+// gives each occurrence its reading.
+//
+// Reading: each "@" line of the file is metadata, no lyrics. The reader hands them here once the
+// cells are built; the "@Ruby" lines that give an occurrence its reading become rubies, the rest
+// stays as it was.
 
 #include "lyrics/document.h"
-#include "lyrics/reader.h"
 
 #include <QString>
 #include <QStringList>
-#include <QStringView>
 #include <map>
-#include <optional>
 #include <vector>
 
+namespace utamark {
+
+// Fills doc.rubies from the "@Ruby" lines among `lines` (the file's "@" lines in order) and keeps
+// everything else in doc.metadata. A line meant as a ruby line that gives no occurrence its
+// reading (it cannot be read, its BASE occurs nowhere in the lyrics, its window holds none of
+// the occurrences) stays metadata as it was and is listed in doc.rubyProblems; the others are
+// read whatever their numbers. Call after the cells are built.
+void ReadRubyLines(LyricsDocument& doc, const QStringList& lines);
+
+} // namespace utamark
+
 namespace utamark::rubyentries {
-
-inline constexpr QStringView kRubyKey = u"@Ruby";
-
-// "@RubyN=BASE,READING[,START][,END]" as read.
-struct Entry {
-    int n = 0;
-    QStringList base;
-    bool none = false; // READING equals BASE
-    QStringList kana;
-    std::vector<int> rel; // per mora, ms after the reference; -1 for a stop without a time
-    int ref = -1;         // a tag first in READING: the time its tags count from; -1: the base's tag
-    int start = -1;       // -1: open
-    int end = -1;
-    bool holds(int t) const { return (start < 0 || t >= start) && (end < 0 || t < end); }
-};
-
-// A line meant as a ruby line: "@Ruby" in any case, then a digit. Only the exact key is read;
-// the others are kept and named.
-bool LooksLikeRubyLine(QStringView line);
-// The number after the key of such a line, when it has one that fits an int.
-std::optional<int> RubyLineNumber(QStringView line);
-// Reads an entry; false when the line is broken.
-bool ParseEntry(QStringView line, Entry& e, const SymbolWidener& widen);
 
 // The tag of a cell in ms, -1 without one.
 int CellMsec(const LyricsDocument& doc, int cell);

@@ -1,9 +1,8 @@
-#include "lyrics/rubyentries.h"
+#include "lyrics/rubyparse.h"
 
 #include "lyrics/kana.h"
 #include "lyrics/timetag.h"
 
-#include <QHash>
 #include <algorithm>
 
 namespace utamark::rubyentries {
@@ -139,77 +138,4 @@ bool ParseEntry(QStringView line, Entry& e, const SymbolWidener& widen) {
              SplitMorae(plain) == e.kana;
     return true;
 }
-
-int CellMsec(const LyricsDocument& doc, int cell) {
-    const QString& tag = doc.obj[std::size_t(cell)].ToolTipText;
-    return tag.isEmpty() ? -1 : TagToMsec(tag);
-}
-
-std::vector<int> TagsBefore(const LyricsDocument& doc) {
-    std::vector<int> before(std::size_t(doc.state.LastCell) + 2, -1);
-    int last = -1;
-    for (int i = 1; i <= doc.state.LastCell; ++i) {
-        before[std::size_t(i)] = last;
-        const int ms = CellMsec(doc, i);
-        if (ms >= 0)
-            last = ms;
-    }
-    return before;
-}
-
-OccurrenceFinder::OccurrenceFinder(const LyricsDocument& doc, const std::vector<QStringList>& bases)
-    : doc_(doc), taken_(std::size_t(doc.state.LastCell) + 2, false) {
-    QHash<QString, int> wanted;
-    for (const QStringList& b : bases)
-        if (!b.isEmpty())
-            wanted.insert(b.front(), 0);
-    for (int i = 1; i <= doc.state.LastCell; ++i) {
-        const QString& c = doc.obj[std::size_t(i)].Caption;
-        if (wanted.contains(c) && !doc.isLineEndCaption(i))
-            starts_[c].push_back(i);
-    }
-}
-
-std::vector<Occurrence> OccurrenceFinder::all(const QStringList& base) const {
-    std::vector<Occurrence> out;
-    const auto it = starts_.find(base.front());
-    if (it == starts_.end())
-        return out;
-    const int n = int(base.size());
-    for (int s : it->second) {
-        if (s + n - 1 > doc_.state.LastCell)
-            break;
-        bool match = true;
-        for (int k = 1; k < n && match; ++k) {
-            const int c = s + k;
-            match = !doc_.isLineEndCaption(c) && doc_.obj[std::size_t(c)].Caption == base[k];
-        }
-        if (match)
-            out.push_back({s, s + n - 1});
-    }
-    return out;
-}
-
-std::vector<Occurrence> OccurrenceFinder::free(const QStringList& base) const {
-    std::vector<Occurrence> out;
-    int end = 0;
-    for (const Occurrence& o : all(base)) {
-        if (o.first <= end)
-            continue;
-        bool clear = true;
-        for (int c = o.first; c <= o.last && clear; ++c)
-            clear = !taken_[std::size_t(c)];
-        if (!clear)
-            continue;
-        out.push_back(o);
-        end = o.last;
-    }
-    return out;
-}
-
-void OccurrenceFinder::take(const Occurrence& o) {
-    for (int c = o.first; c <= o.last; ++c)
-        taken_[std::size_t(c)] = true;
-}
-
 } // namespace utamark::rubyentries
