@@ -25,6 +25,8 @@
 #include "ui/qtprompts.h"
 
 #include <QAction>
+#include <QMenu>
+#include <map>
 #include <QDir>
 #include <QFileInfo>
 
@@ -33,8 +35,11 @@ namespace utamark {
 EditorContext::EditorContext(Options options) {
     buildWindow(options);
     registerCommands();
-    bindCommands();
-    wireExtras(options);
+    std::map<QString, QMenu*> ownMenus;
+    if (recentMenu_)
+        ownMenus.emplace(QStringLiteral("mnuRecent"), recentMenu_->menu());
+    window_->buildMenusAndToolBar(commands, ownMenus);
+    connectCommands();
 }
 
 EditorContext::~EditorContext() = default;
@@ -65,6 +70,14 @@ void EditorContext::buildWindow(const Options& options) {
     status_ = new CellStatus(*window_, *views_, edits);
     readings_ = installReadingCommands(*parts_);
     rubies_ = new RubyCommands(*parts_);
+    help_ = installHelp(*parts_, options.helpOpener, options.helpFolder);
+    if (!options.recentFilesPath.isEmpty()) {
+        recent_ = std::make_unique<RecentFiles>(options.recentFilesPath);
+        recentMenu_ = new RecentFilesMenu(*parts_, *files_, *recent_);
+    }
+    recoveryFolder_ = options.recoveryFolder;
+    if (options.waveform)
+        waveform_ = installWaveformLane(*window_, *playback_);
 }
 
 void EditorContext::registerCommands() {
@@ -77,83 +90,35 @@ void EditorContext::registerCommands() {
     nudge_->registerCommands(commands);
     readings_->registerCommands(commands);
     rubies_->registerCommands(commands);
-}
-
-// Every menu item, toolbar button and shortcut that does something, by command id. A name that
-// is not a control, or an id that is not a command, throws: the editor does not start with a
-// dead control.
-void EditorContext::bindCommands() {
-    static const std::pair<const char*, const char*> bindings[] = {
-        {"mnuNewFile", "mnuNewFile"},         {"Toolbar1Button1", "mnuNewFile"},
-        {"mnuMP3Open", "mnuMP3Open"},         {"Toolbar1Button2", "mnuMP3Open"},
-        {"mnuTextOpen", "mnuTextOpen"},       {"Toolbar1Button3", "mnuTextOpen"},
-        {"mnuTextOpenAs", "mnuTextOpenAs"},   {"mnuSaveAs", "mnuSaveAs"},
-        {"mnuSaveKra", "mnuSaveKra"},         {"Toolbar1Button4", "mnuSaveKra"},
-        {"mnuSaveSAMI", "mnuSaveSAMI"},       {"mnuQuit", "mnuQuit"},
-        {"mnuEditUndo", "mnuEditUndo"},       {"mnuEditRedo", "mnuEditRedo"},
-        {"mnuEditView", "mnuEditView"},       {"mnuTextView", "mnuTextView"},
-        {"mnuPreView", "mnuPreView"},         {"mnuPlayBack", "mnuPlayBack"},
-        {"mnuPause", "mnuPause"},             {"mnuStop", "mnuStop"},
-        {"mnuRewind", "mnuRewind"},           {"mnuFwind", "mnuFwind"},
-        {"mnuTagChk", "mnuTagChk"},           {"Toolbar1Button7", "mnuTagChk"},
-        {"AllDelTag", "AllDelTag"},           {"Toolbar1Button6", "AllDelTag"},
-        {"Toolbar1Button6Item1", "AllDelTag"}, {"DelNotHeadTag", "DelNotHeadTag"},
-        {"Toolbar1Button6Item2", "DelNotHeadTag"}, {"mnuTagAdj", "mnuTagAdj"},
-        {"Toolbar1Button8", "mnuTagAdj"},     {"mnuRenderVideo", "mnuRenderVideo"},
-        {"mnuProposeReadings", "mnuProposeReadings"},
-    };
-    for (const auto& [control, command] : bindings)
-        commands.bind(window_->action(control), QString::fromLatin1(command));
-    for (const ExportFormat& format : ExportFormats()) {
-        if (format.id == u"sami")
-            continue;
-        const QString id = QStringLiteral("mnuExport") + format.id;
-        commands.bind(window_->action(id.toLatin1().constData()), id);
-    }
-    // The keys every desktop editor has, where none of the editor's own keys are.
-    commands.setKey(QStringLiteral("mnuTextOpen"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    commands.setKey(QStringLiteral("mnuSaveAs"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    commands.setKey(QStringLiteral("mnuSaveKra"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    commands.refreshEnabled();
-}
-
-void EditorContext::wireExtras(const Options& options) {
-    if (!options.recentFilesPath.isEmpty()) {
-        recent_ = std::make_unique<RecentFiles>(options.recentFilesPath);
-        recentMenu_ = new RecentFilesMenu(*parts_, *files_, *recent_);
-    }
-    recoveryFolder_ = options.recoveryFolder;
-    if (options.waveform) {
-        waveform_ = installWaveformLane(*window_, *playback_);
-        waveform_->registerCommands(commands);
-        commands.bind(window_->action("mnuSnapOnset"), QStringLiteral("mnuSnapOnset"));
-    }
-}
-
-HelpCommands& EditorContext::installHelpAndSettings(HelpViewer::Opener opener,
-                                                   const QString& helpFolder) {
-    HelpCommands* help = installHelp(*parts_, std::move(opener), helpFolder);
-    help->registerCommands(commands);
+    help_->registerCommands(commands);
     RegisterSettingsCommand(
         commands, *parts_,
-        [&viewer = help->viewer()](const QString& page) { viewer.ShowHelp(page, true); },
+        [&viewer = help_->viewer()](const QString& page) { viewer.ShowHelp(page, true); },
         *playback_);
     RegisterLatencyCommand(commands, *parts_, *playback_);
-    static const std::pair<const char*, const char*> bindings[] = {
-        {"mnuCateg", "mnuCateg"}, {"Toolbar1Button13", "helpForView"},
-        {"mnuVersion", "mnuVersion"}, {"mnuSet", "mnuSet"}, {"Toolbar1Button12", "mnuSet"}};
-    for (const auto& [control, command] : bindings)
-        commands.bind(window_->action(control), QString::fromLatin1(command));
-    commands.setKey(QStringLiteral("mnuCateg"), QKeySequence(Qt::Key_F1));
-    return *help;
+    if (waveform_)
+        waveform_->registerCommands(commands);
+}
+
+void EditorContext::connectCommands() {
+    CommandTable* table = &commands;
+    const auto refresh = [table] { table->refresh(); };
+    QObject::connect(views_, &ViewSwitcher::viewChanged, table, refresh);
+    QObject::connect(views_, &ViewSwitcher::undoStateChanged, table, refresh);
+    QObject::connect(&edits, &DocumentEditor::documentReset, table, refresh);
+    QObject::connect(playback_, &PlaybackController::mediaOpened, table, refresh);
+    QObject::connect(playback_, &PlaybackController::mediaClosed, table, refresh);
+    QObject::connect(playback_, &PlaybackController::videoStateChanged, table, refresh);
+    QObject::connect(tags_, &TagTools::adjustDialogShownChanged, table, refresh);
+    QObject::connect(timing_, &TimingCommands::loopChanged, table, refresh);
+    QObject::connect(readings_, &ReadingCommands::finished, table, refresh);
+    commands.refresh();
 }
 
 void EditorContext::startUp() {
     window_->InitMP3Data();
     views_->enterStandardView();
     edits.documentLoaded();
-    // The video button starts disabled; opening a video enables it.
-    window_->action("Toolbar1Button10")->setEnabled(false);
 }
 
 Autosave* EditorContext::startAutosave() {

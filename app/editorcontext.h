@@ -52,6 +52,10 @@ public:
         QString recoveryFolder;  // recovery copies (see startAutosave); none are kept when empty
         QString recentFilesPath; // the recent-files list; none is kept when empty
         bool waveform = false;   // the waveform lane above the cells
+        // Help pages are shown through `helpOpener` (by default the desktop's browser) from
+        // `helpFolder` (by default the program's own pages).
+        HelpViewer::Opener helpOpener = HelpViewer::defaultOpener();
+        QString helpFolder = HelpFolder();
     };
 
     explicit EditorContext(Options options);
@@ -62,10 +66,6 @@ public:
     // The start-up steps: settings and window size, then the empty document in the standard
     // view.
     void startUp();
-    // Help, the about box and the settings dialog, with the browser opener and pages given (by
-    // default the desktop's browser and the program's own pages).
-    HelpCommands& installHelpAndSettings(HelpViewer::Opener opener = HelpViewer::defaultOpener(),
-                                         const QString& helpFolder = HelpFolder());
     // Starts the recovery copies in the options' folder, once: this editor's lock is taken and
     // the locks of editors that are gone are cleared. Each lock is synced to disk, which takes
     // long enough to be left until the window shows. Null without a folder.
@@ -96,6 +96,7 @@ public:
     VideoExport& videoExport() { return *video_; }
     Autosave* autosave() { return autosave_; } // null until startAutosave()
     RecentFilesMenu* recentMenu() { return recentMenu_; }
+    RecentFiles& recentFiles() { return *recent_; } // only with a recent-files list
     WaveformSetup* waveform() { return waveform_; }
     TagTools& tags() { return *tags_; }
     TimingCommands& timing() { return *timing_; }
@@ -105,12 +106,13 @@ public:
     EditorParts& parts() { return *parts_; }
     KaraokePreview& preview() { return *preview_; }
     ReadingCommands& readings() { return *readings_; }
+    HelpCommands& help() { return *help_; }
 
 private:
     void buildWindow(const Options& options);
     void registerCommands();
-    void bindCommands();
-    void wireExtras(const Options& options);
+    // What each command's rules read changes with these: the controls follow.
+    void connectCommands();
 
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts* prompts_ = nullptr;
@@ -133,6 +135,7 @@ private:
     WaveformSetup* waveform_ = nullptr;
     KaraokePreview* preview_ = nullptr;
     ReadingCommands* readings_ = nullptr;
+    HelpCommands* help_ = nullptr;
 };
 
 } // namespace utamark

@@ -35,7 +35,6 @@ int main(int argc, char** argv) {
     EditorContext editor(EditorContext::Options{SettingsFilePath(), MediaPlayer::Output::Real,
                                                 nullptr, Autosave::defaultFolder(),
                                                 RecentFilesPath(), true});
-    editor.installHelpAndSettings();
     editor.startUp();
     editor.window().show();
     // The window paints before anything is opened: media loads the playback engine, which takes

@@ -1,6 +1,8 @@
 #include "editor/mainwindow.h"
 
 #include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
+#include "editor/menulayout.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 #include "ui/prompts.h"
@@ -76,31 +78,23 @@ MainWindow::MainWindow(Settings& settings, LyricsDocument& doc, DocumentEditor& 
     showDocumentTitle(QString());
     connect(&edits_, &DocumentEditor::modifiedChanged, this, &MainWindow::setWindowModified);
     doc_.setMetrics(metrics_);
-    buildMenus();
-    buildToolBar();
+    // The toolbar's items and the menus come with the commands: buildMenusAndToolBar.
+    toolbar1_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar1_->setMovable(false);
+    toolbar1_->setFloatable(false);
+    toolbar1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar1_->setIconSize(QSize(20, 20));
+    toolbar1_->toggleViewAction()->setEnabled(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
     buildCentralArea();
-    // Made here so that the default size below leaves the views the room they had without it.
+    // Made here so that the default size leaves the views the room they had without it.
     statusBar()->setSizeGripEnabled(false);
-    // The client area the window has when the settings do not size it.
-    resize(1005, 434 + menuBar()->sizeHint().height() + toolbar1_->sizeHint().height() +
-                     statusBar()->sizeHint().height());
-    setMinimumSize(minimumOuterSize());
 }
 
 MainWindow::~MainWindow() = default;
 
 QSize MainWindow::minimumOuterSize() { return QSize(px(9300), (3550 + 14) / 15); }
-
-QAction* MainWindow::addAction(QMenu* menu, const char* name, const QString& caption,
-                               const QKeySequence& shortcut) {
-    QAction* a = menu->addAction(caption);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-    }
-    return a;
-}
 
 QAction* MainWindow::action(const char* name) const {
     QAction* a = findChild<QAction*>(QString::fromLatin1(name));
@@ -111,113 +105,85 @@ QAction* MainWindow::action(const char* name) const {
     return a;
 }
 
-void MainWindow::buildMenus() {
+void MainWindow::buildMenusAndToolBar(CommandTable& commands,
+                                      const std::map<QString, QMenu*>& ownMenus) {
     QMenuBar* bar = menuBar();
-    const auto menu = [bar](const char* name, const QString& title) {
-        QMenu* m = bar->addMenu(title);
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-
-    QMenu* file = menu("mnuFile", QStringLiteral("ファイル(&F)"));
-    addAction(file, "mnuNewFile", QStringLiteral("新規作成(&N)"));
-    addAction(file, "mnuMP3Open", QStringLiteral("メディアファイルを開く(&M)"));
-    addAction(file, "mnuTextOpen", QStringLiteral("歌詞ファイルを開く(&O)"));
-    addAction(file, "mnuTextOpenAs", QStringLiteral("文字コードを指定して開く(&E)..."));
-    file->addSeparator();
-    addAction(file, "mnuSaveAs", QStringLiteral("歌詞を上書き保存(&A)"));
-    QMenu* saveNew = file->addMenu(QStringLiteral("歌詞に名前を付けて保存(&S)"));
-    saveNew->setObjectName(QStringLiteral("mnuSaveNew"));
-    saveNew->menuAction()->setObjectName(QStringLiteral("mnuSaveNew"));
-    addAction(saveNew, "mnuSaveKra", QStringLiteral("カラオケタグ(*.kra)形式で保存"));
-    addAction(saveNew, "mnuSaveSAMI", QStringLiteral("SAMI V.1.0(*.smi)形式で保存"));
-    file->addSeparator();
-    addAction(file, "mnuQuit", QStringLiteral("終了(&X)"));
-
-    // Undo and redo have no menu of their own in the classic layout; an edit menu is where
-    // every desktop editor keeps them.
-    QMenu* edit = menu("mnuEdit", QStringLiteral("編集(&E)"));
-    addAction(edit, "mnuEditUndo", QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction* redo = addAction(edit, "mnuEditRedo", QStringLiteral("やり直し(&R)"),
-                              QKeySequence(Qt::CTRL | Qt::Key_Y));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y),
-                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-
-    QMenu* view = menu("mnuView", QStringLiteral("表示(&V)"));
-    addAction(view, "mnuEditView", QStringLiteral("標準(&S)"), QKeySequence(Qt::CTRL | Qt::Key_F1));
-    addAction(view, "mnuTextView", QStringLiteral("テキスト(&T)"), QKeySequence(Qt::CTRL | Qt::Key_F2));
-    addAction(view, "mnuPreView", QStringLiteral("プレビュー(&V)"), QKeySequence(Qt::CTRL | Qt::Key_F3));
-
-    QMenu* control = menu("mnuControl", QStringLiteral("操作(&C)"));
-    addAction(control, "mnuPlayBack", QStringLiteral("再生(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
-    addAction(control, "mnuPause", QStringLiteral("一時停止(&S)"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
-    addAction(control, "mnuStop", QStringLiteral("停止(&E)"), QKeySequence(Qt::SHIFT | Qt::Key_F3));
-    control->addSeparator()->setObjectName(QStringLiteral("sepline8"));
-    addAction(control, "mnuRewind", QStringLiteral("巻戻し(&R)"));
-    addAction(control, "mnuFwind", QStringLiteral("早送り(&F)"));
-
-    QMenu* tool = menu("mnuTool", QStringLiteral("ツール(&T)"));
-    QMenu* tagDel = tool->addMenu(QStringLiteral("タグ除去(&D)"));
-    tagDel->setObjectName(QStringLiteral("mnuTagDel"));
-    tagDel->menuAction()->setObjectName(QStringLiteral("mnuTagDel"));
-    addAction(tagDel, "AllDelTag", QStringLiteral("すべてのタイムタグを除去(&R)"));
-    addAction(tagDel, "DelNotHeadTag", QStringLiteral("行頭タイムタグを残して他を除去(&H)"));
-    addAction(tool, "mnuTagChk", QStringLiteral("タグチェック(&C)"));
-    addAction(tool, "mnuTagAdj", QStringLiteral("タグ調整(&A)"))->setCheckable(true);
-    tool->addSeparator();
-    addAction(tool, "mnuSet", QStringLiteral("設定(&S)"));
-
-    QMenu* help = menu("mnuHelp", QStringLiteral("ヘルプ(&H)"));
-    addAction(help, "mnuCateg", QStringLiteral("目次(&C)"));
-    help->addSeparator();
-    addAction(help, "mnuVersion", QStringLiteral("バージョン情報(&A)..."));
+    for (const MenuNode& node : MenuBarLayout()) {
+        QMenu* m = bar->addMenu(node.title);
+        m->setObjectName(node.id);
+        m->menuAction()->setObjectName(node.id);
+        addMenuItems(m, node.items, commands, ownMenus);
+    }
+    buildToolBar(commands);
+    // The client area the window has when the settings do not size it.
+    resize(1005, 434 + menuBar()->sizeHint().height() + toolbar1_->sizeHint().height() +
+                     statusBar()->sizeHint().height());
+    setMinimumSize(minimumOuterSize());
 }
 
-void MainWindow::buildToolBar() {
-    toolbar1_ = addToolBar(QStringLiteral("Toolbar1"));
-    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
-    toolbar1_->setMovable(false);
-    toolbar1_->setFloatable(false);
-    toolbar1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar1_->setIconSize(QSize(20, 20));
-    toolbar1_->toggleViewAction()->setEnabled(false);
-    setContextMenuPolicy(Qt::NoContextMenu);
-
-    const auto button = [this](int number, const QString& caption, QIcon icon) {
-        QAction* a = toolbar1_->addAction(icon, caption);
-        a->setObjectName(QStringLiteral("Toolbar1Button%1").arg(number));
-        return a;
+void MainWindow::addMenuItems(QMenu* menu, const std::vector<MenuNode>& items,
+                              CommandTable& commands, const std::map<QString, QMenu*>& ownMenus) {
+    // A separator only between items: none first, last or twice where an item was left out.
+    bool separate = false;
+    QString separatorName;
+    const auto place = [&](auto add) {
+        if (separate && !menu->isEmpty())
+            menu->addSeparator()->setObjectName(separatorName);
+        separate = false;
+        add();
     };
-    button(1, QStringLiteral("新規作成"), themeIcon("document-new", QStyle::SP_FileIcon));
-    button(2, QStringLiteral("ﾒﾃﾞｨｱ開く"), themeIcon("audio-x-generic", QStyle::SP_DriveCDIcon));
-    button(3, QStringLiteral("歌詞開く"), themeIcon("document-open", QStyle::SP_DialogOpenButton));
-    button(4, QStringLiteral("保存"), themeIcon("document-save-as", QStyle::SP_DialogSaveButton));
-    toolbar1_->addSeparator();
+    for (const MenuNode& node : items) {
+        switch (node.kind) {
+        case MenuNode::Kind::Separator:
+            separate = true;
+            separatorName = node.id;
+            break;
+        case MenuNode::Kind::OptionalItem:
+            if (!commands.contains(node.id))
+                break;
+            [[fallthrough]];
+        case MenuNode::Kind::Item:
+            place([&] { menu->addAction(commands.makeMenuItem(node.id, menu)); });
+            break;
+        case MenuNode::Kind::Submenu:
+            place([&] {
+                QMenu* sub = menu->addMenu(node.title);
+                sub->setObjectName(node.id);
+                sub->menuAction()->setObjectName(node.id);
+                addMenuItems(sub, node.items, commands, ownMenus);
+                commands.bindSubmenu(sub);
+            });
+            break;
+        case MenuNode::Kind::Slot:
+            if (const auto it = ownMenus.find(node.id); it != ownMenus.end() && it->second)
+                place([&] { menu->addMenu(it->second); });
+            break;
+        }
+    }
+}
 
-    // "ﾀｸﾞ除去": the button removes every tag; its drop-down offers both removals.
-    QAction* remove = button(6, QStringLiteral("ﾀｸﾞ除去"),
-                             themeIcon("edit-clear", QStyle::SP_DialogResetButton));
-    auto* removeMenu = new QMenu(this);
-    removeMenu->setObjectName(QStringLiteral("Toolbar1Button6Menu"));
-    removeMenu->addAction(QStringLiteral("すべてのタイムタグを除去"))
-        ->setObjectName(QStringLiteral("Toolbar1Button6Item1"));
-    removeMenu->addAction(QStringLiteral("行頭タイムタグを残して他を除去"))
-        ->setObjectName(QStringLiteral("Toolbar1Button6Item2"));
-    remove->setMenu(removeMenu);
-    tagRemoveButton_ = qobject_cast<QToolButton*>(toolbar1_->widgetForAction(remove));
-    if (tagRemoveButton_)
-        tagRemoveButton_->setPopupMode(QToolButton::MenuButtonPopup);
-
-    button(7, QStringLiteral("ﾀｸﾞﾁｪｯｸ"), themeIcon("tools-check-spelling", QStyle::SP_DialogApplyButton));
-    button(8, QStringLiteral("ﾀｸﾞ調整"), themeIcon("preferences-other", QStyle::SP_FileDialogDetailedView))
-        ->setCheckable(true);
-    toolbar1_->addSeparator();
-    QAction* video = button(10, QStringLiteral("動画表示"), themeIcon("video-display", QStyle::SP_ComputerIcon));
-    video->setCheckable(true);
-    toolbar1_->addSeparator();
-    button(12, QStringLiteral("設定"), themeIcon("preferences-system", QStyle::SP_FileDialogContentsView));
-    button(13, QStringLiteral("ヘルプ"), themeIcon("help-contents", QStyle::SP_DialogHelpButton));
+void MainWindow::buildToolBar(CommandTable& commands) {
+    for (const ToolButtonNode& node : ToolBarLayout()) {
+        if (node.number == 0) {
+            toolbar1_->addSeparator();
+            continue;
+        }
+        QAction* a = toolbar1_->addAction(themeIcon(node.icon, node.fallback), node.caption);
+        a->setObjectName(QStringLiteral("Toolbar1Button%1").arg(node.number));
+        commands.bind(a, node.command);
+        if (node.dropDown.empty())
+            continue;
+        auto* dropDown = new QMenu(this);
+        dropDown->setObjectName(a->objectName() + QStringLiteral("Menu"));
+        for (std::size_t i = 0; i < node.dropDown.size(); ++i) {
+            QAction* item = dropDown->addAction(node.dropDown[i].first);
+            item->setObjectName(a->objectName() + QStringLiteral("Item%1").arg(i + 1));
+            commands.bind(item, node.dropDown[i].second);
+        }
+        a->setMenu(dropDown);
+        if (auto* button = qobject_cast<QToolButton*>(toolbar1_->widgetForAction(a)))
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+    }
     for (QAction* a : toolbar1_->actions())
         if (QWidget* w = toolbar1_->widgetForAction(a))
             w->setFocusPolicy(Qt::NoFocus);

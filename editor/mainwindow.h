@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 
 class QAction;
 class QButtonGroup;
@@ -23,6 +24,8 @@ class QToolButton;
 namespace utamark {
 
 class CellCanvas;
+class CommandTable;
+struct MenuNode;
 class CellViewport;
 class FontCellMetrics;
 class LyricsTextEdit;
@@ -56,6 +59,7 @@ public:
     // The cell view is the one showing (the view switcher says so at every switch): the lane
     // shows with it.
     void setCellViewActive(bool active);
+    bool cellViewActive() const { return cellViewActive_; }
 
     // The window's size from outside, frame and title bar included, as far as the window
     // manager has told it; sizing by it keeps the outer size.
@@ -71,6 +75,11 @@ public:
     QButtonGroup* viewButtons() const { return viewButtons_; }
     // The action of that object name; throws when there is none.
     QAction* action(const char* name) const;
+
+    // Builds the menu bar and the main toolbar from their layout table, each item made from
+    // (or bound to) its command; `ownMenus` are the submenus units fill themselves, by name. Then
+    // sizes the window for them. Once, after every command is registered.
+    void buildMenusAndToolBar(CommandTable& commands, const std::map<QString, QMenu*>& ownMenus);
     Settings& settings() { return settings_; }
     LyricsDocument& document() { return doc_; }
     DocumentEditor& edits() { return edits_; }
@@ -100,14 +109,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenus();
-    void buildToolBar();
+    void addMenuItems(QMenu* menu, const std::vector<MenuNode>& items, CommandTable& commands,
+                      const std::map<QString, QMenu*>& ownMenus);
+    void buildToolBar(CommandTable& commands);
     void buildCentralArea();
     void layoutCentralArea();
     void fitPendingOuterSize();
     QSize frameExtent() const;
-    QAction* addAction(QMenu* menu, const char* name, const QString& caption,
-                       const QKeySequence& shortcut = {});
 
     Settings& settings_;
     LyricsDocument& doc_;
@@ -120,7 +128,6 @@ private:
     QSize pendingOuterSize_; // applied to the inside before the frame was known
 
     QToolBar* toolbar1_ = nullptr;
-    QToolButton* tagRemoveButton_ = nullptr;
     QWidget* central_ = nullptr;
     TransportPanel* frame1_ = nullptr;
     QPushButton* option_[3] = {};

@@ -43,45 +43,24 @@ std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs,
 
 NudgeCommands::NudgeCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), playback_(playback), replay_(LoadNudgeReplay()) {
-    auto* tools = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
-    // After the tag adjustment, the other way of correcting a tag.
-    const QList<QAction*> items = tools->actions();
-    const qsizetype adjust = items.indexOf(parts_.window.action("mnuTagAdj"));
-    QAction* before = adjust >= 0 && adjust + 1 < items.size() ? items[adjust + 1] : nullptr;
-    const auto item = [&](const char* name, const QString& caption, QKeySequence key) {
-        auto* a = new QAction(caption, tools);
-        a->setObjectName(QLatin1String(name));
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setShortcutContext(Qt::ApplicationShortcut);
-        }
-        tools->insertAction(before, a);
-        return a;
-    };
-    tools->insertSeparator(before);
-    item("mnuNudgeEarlier", QStringLiteral("タグを 10 ms 早める(&E)"),
-         QKeySequence(Qt::ALT | Qt::Key_Left));
-    item("mnuNudgeLater", QStringLiteral("タグを 10 ms 遅らせる(&B)"),
-         QKeySequence(Qt::ALT | Qt::Key_Right));
-    replayAction_ = item("mnuNudgeReplay", QStringLiteral("ナッジ後に再生"), QKeySequence());
-    replayAction_->setCheckable(true);
-    replayAction_->setChecked(replay_);
 }
 
 void NudgeCommands::registerCommands(CommandTable& commands) {
     // The text view would not show the change and would write its own text over it on leaving;
     // the preview is a display.
     const auto inCells = [this] { return parts_.views.activeView() == ViewMode::Standard; };
-    commands.add(QStringLiteral("mnuNudgeEarlier"), [this] { nudge(-kStepMs); }, inCells);
-    commands.add(QStringLiteral("mnuNudgeLater"), [this] { nudge(+kStepMs); }, inCells);
-    commands.add(QStringLiteral("mnuNudgeReplay"), [this] { setReplayAfterNudge(!replay_); });
-    for (const char* id : {"mnuNudgeEarlier", "mnuNudgeLater", "mnuNudgeReplay"})
-        commands.bind(parts_.window.action(id), QLatin1String(id));
+    commands.add({QStringLiteral("mnuNudgeEarlier"), QStringLiteral("タグを 10 ms 早める(&E)"),
+                  {QKeySequence(Qt::ALT | Qt::Key_Left)}, [this] { nudge(-kStepMs); }, inCells,
+                  {}});
+    commands.add({QStringLiteral("mnuNudgeLater"), QStringLiteral("タグを 10 ms 遅らせる(&B)"),
+                  {QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { nudge(+kStepMs); }, inCells,
+                  {}});
+    commands.add({QStringLiteral("mnuNudgeReplay"), QStringLiteral("ナッジ後に再生"), {},
+                  [this] { setReplayAfterNudge(!replay_); }, {}, [this] { return replay_; }});
 }
 
 void NudgeCommands::setReplayAfterNudge(bool on) {
     replay_ = on;
-    replayAction_->setChecked(on);
     SaveNudgeReplay(on);
 }
 

@@ -31,12 +31,10 @@ public:
     static constexpr int kStepMs = 10;
     static constexpr int kReplayLeadMs = 1000;
 
-    // Adds its items to the Tools menu; owned by the window. The replay choice is read from the
-    // user's timing state.
+    // Owned by the window. The replay choice is read from the user's timing state.
     NudgeCommands(EditorParts& parts, PlaybackController& playback);
 
-    // mnuNudgeEarlier, mnuNudgeLater (in the standard view only) and mnuNudgeReplay: registered
-    // and bound to the menu items.
+    // mnuNudgeEarlier, mnuNudgeLater (in the standard view only) and mnuNudgeReplay (a toggle).
     void registerCommands(CommandTable& commands);
 
     // Moves the current stop's tag by deltaMs as NudgedTagMs allows; false when it did not move.
@@ -49,7 +47,6 @@ public:
 private:
     EditorParts& parts_;
     PlaybackController& playback_;
-    QAction* replayAction_ = nullptr;
     bool replay_ = true;
 };
 

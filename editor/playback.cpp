@@ -58,7 +58,7 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
     : QObject(&parts.window), parts_(parts), window_(parts.window), output_(output),
       video_(std::make_unique<VideoWindow>(&parts.window)),
       keys_(std::make_unique<TagKeys>(parts.edits)),
-      videoToggle_(parts.window.action("Toolbar1Button10")), tagSkip_(LoadTagSkip()) {
+      tagSkip_(LoadTagSkip()) {
     makePlayer();
     TransportPanel& p = panel();
     connect(&p, &TransportPanel::playClicked, this, &PlaybackController::play);
@@ -84,14 +84,8 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
     connect(&p, &TransportPanel::focusReturnRequested, this, &PlaybackController::returnFocusToView);
     connect(&p, &TransportPanel::displayClicked, this, &PlaybackController::returnFocusToView);
 
-    connect(videoToggle_, &QAction::toggled, this, [this](bool pressed) {
-        if (pressed)
-            video_->showTopmost();
-        else
-            video_->hide();
-    });
     connect(video_.get(), &VideoWindow::hiddenByCloseRequest, this,
-            [this] { setVideoToggle(videoToggle_->isEnabled(), false); });
+            [this] { setVideoState(hasVideo_, false); });
 
     keys_->currentTimeMsec = [this] { return panel().shownMsec(); };
     keys_->seekToTag = [this](const QString& tag) { SeekToTag(tag); };
@@ -107,12 +101,25 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
 PlaybackController::~PlaybackController() = default;
 
 void PlaybackController::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuPlayBack"), [this] { play(); });
-    commands.add(QStringLiteral("mnuPause"), [this] { pause(); });
-    commands.add(QStringLiteral("mnuStop"), [this] { stop(); });
-    commands.add(QStringLiteral("mnuRewind"), [this] { rewind(); });
-    commands.add(QStringLiteral("mnuFwind"), [this] { fastForward(); });
-    commands.add(QStringLiteral("mnuMP3Open"), [this] { openMedia(); });
+    const auto add = [&](const char* id, const QString& caption, QKeySequence key,
+                         CommandTable::Handler run) {
+        commands.add({QLatin1String(id), caption, key.isEmpty() ? QList<QKeySequence>{}
+                                                                 : QList<QKeySequence>{key},
+                      std::move(run), {}, {}});
+    };
+    add("mnuPlayBack", QStringLiteral("再生(&P)"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+        [this] { play(); });
+    add("mnuPause", QStringLiteral("一時停止(&S)"), QKeySequence(Qt::SHIFT | Qt::Key_F2),
+        [this] { pause(); });
+    add("mnuStop", QStringLiteral("停止(&E)"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+        [this] { stop(); });
+    add("mnuRewind", QStringLiteral("巻戻し(&R)"), {}, [this] { rewind(); });
+    add("mnuFwind", QStringLiteral("早送り(&F)"), {}, [this] { fastForward(); });
+    add("mnuMP3Open", QStringLiteral("メディアファイルを開く(&M)"), {}, [this] { openMedia(); });
+    // The video window, while the media has a picture; a toolbar button ("動画表示") only.
+    commands.add({QStringLiteral("videoWindow"), QString(), {},
+                  [this] { setVideoState(hasVideo_, !videoShown_); },
+                  [this] { return hasVideo_; }, [this] { return videoShown_; }});
 }
 
 TransportPanel& PlaybackController::panel() { return *window_.transportPanel(); }
@@ -122,20 +129,22 @@ void PlaybackController::makePlayer() {
     player_->setReportInterval(ReportIntervalForScreen());
     connect(player_.get(), &MediaPlayer::ChangePosition, this, &PlaybackController::showPosition);
     connect(player_.get(), &MediaPlayer::videoOpened, this,
-            [this] { setVideoToggle(true, videoToggle_->isChecked()); });
-    connect(player_.get(), &MediaPlayer::audioOpened, this, [this] {
-        setVideoToggle(false, false);
-        video_->hide();
-    });
+            [this] { setVideoState(true, videoShown_); });
+    connect(player_.get(), &MediaPlayer::audioOpened, this, [this] { setVideoState(false, false); });
 }
 
-void PlaybackController::setVideoToggle(bool enabled, bool checked) {
-    QAction* toggle = videoToggle_;
-    {
-        const QSignalBlocker block(toggle);
-        toggle->setChecked(checked);
-    }
-    toggle->setEnabled(enabled);
+void PlaybackController::setVideoState(bool hasVideo, bool shown) {
+    shown = hasVideo && shown;
+    const bool changed = hasVideo != hasVideo_ || shown != videoShown_;
+    const bool show = shown && !videoShown_;
+    hasVideo_ = hasVideo;
+    videoShown_ = shown;
+    if (show)
+        video_->showTopmost();
+    else if (!shown)
+        video_->hide();
+    if (changed)
+        emit videoStateChanged();
 }
 
 void PlaybackController::returnFocusToView() {
@@ -285,8 +294,7 @@ void PlaybackController::resetForNewDocument() {
     makePlayer();
     mediaPath_.clear();
     panel().clearMedia();
-    video_->hide();
-    setVideoToggle(false, false);
+    setVideoState(false, false);
     emit mediaClosed();
 }
 

@@ -36,7 +36,7 @@ public:
     PlaybackController(EditorParts& parts, MediaPlayer::Output output);
     ~PlaybackController() override;
 
-    // The transport commands and opening media, by their menu ids.
+    // The transport commands, opening media and the video window's toggle.
     void registerCommands(CommandTable& commands);
 
     // The player; none once the window has shut down.
@@ -82,6 +82,8 @@ signals:
     void positionShown(double seconds);
     // The stop command has put the display and the current cell back to the start.
     void stopped();
+    // The media's picture came or went, or its window was shown or hidden.
+    void videoStateChanged();
 
 private:
     void makePlayer();
@@ -89,7 +91,7 @@ private:
     void onCellKey(int key, bool autoRepeat);
     void onWheelStep(bool towardUser);
     void afterTagKey(int lineBefore);
-    void setVideoToggle(bool enabled, bool checked);
+    void setVideoState(bool hasVideo, bool shown);
 
     EditorParts& parts_;
     MainWindow& window_;
@@ -98,7 +100,8 @@ private:
     std::unique_ptr<VideoWindow> video_;
     std::unique_ptr<MediaPlayer> player_;
     std::unique_ptr<TagKeys> keys_;
-    QAction* videoToggle_; // "動画表示"
+    bool hasVideo_ = false;   // the media open has a picture: "動画表示" can show it
+    bool videoShown_ = false; // the video window is asked for
     QString mediaPath_;
     TagSkip tagSkip_;
 };

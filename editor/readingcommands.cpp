@@ -34,16 +34,6 @@ ReadingCommands::ReadingCommands(EditorParts& parts, Loader loader)
     review_ = [this](std::vector<CellReading> proposals) {
         return showDialog(std::move(proposals));
     };
-    auto* tools = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
-    auto* propose = new QAction(QStringLiteral("読みを提案(&Y)…"), tools);
-    propose->setObjectName(QStringLiteral("mnuProposeReadings"));
-    // With the other tools that change the lyrics, before the settings.
-    QAction* before = nullptr;
-    const QList<QAction*> items = tools->actions();
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (items[i]->objectName() == u"mnuSet")
-            before = i > 0 && items[i - 1]->isSeparator() ? items[i - 1] : items[i];
-    tools->insertAction(before, propose);
 }
 
 ReadingCommands::~ReadingCommands() {
@@ -55,15 +45,13 @@ ReadingCommands::~ReadingCommands() {
 }
 
 void ReadingCommands::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuProposeReadings"), [this] { proposeReadings(); },
-                 [this] {
-                     return !busy() && parts_.doc.state.LastCell > 0 &&
-                            parts_.views.activeView() == ViewMode::Standard;
-                 });
-    connect(&parts_.views, &ViewSwitcher::viewChanged, &commands, &CommandTable::refreshEnabled);
-    connect(&parts_.edits, &DocumentEditor::documentReset, &commands,
-            &CommandTable::refreshEnabled);
-    connect(this, &ReadingCommands::finished, &commands, &CommandTable::refreshEnabled);
+    commands.add({QStringLiteral("mnuProposeReadings"), QStringLiteral("読みを提案(&Y)…"), {},
+                  [this] { proposeReadings(); },
+                  [this] {
+                      return !busy() && parts_.doc.state.LastCell > 0 &&
+                             parts_.views.activeView() == ViewMode::Standard;
+                  },
+                  {}});
 }
 
 bool ReadingCommands::proposeReadings() {
@@ -87,7 +75,6 @@ bool ReadingCommands::proposeReadings() {
         QApplication::restoreOverrideCursor();
         analysed(job);
     });
-    parts_.commands.refreshEnabled();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     worker_->start();
     return true;

@@ -63,33 +63,18 @@ QString RubyDialog::reading() const { return reading_->text(); }
 bool RubyDialog::everywhere() const { return everywhere_->isChecked(); }
 
 RubyCommands::RubyCommands(EditorParts& parts) : QObject(&parts.window), parts_(parts) {
-    auto* tool = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
-    QAction* before = parts_.window.action("mnuSet");
-    const auto item = [&](const char* name, const QString& caption) {
-        auto* a = new QAction(caption, tool);
-        a->setObjectName(QLatin1String(name));
-        tool->insertAction(before, a);
-    };
-    item("mnuRuby", QStringLiteral("ルビ(&R)…"));
-    item("mnuRubyRemove", QStringLiteral("ルビを外す(&U)"));
-    tool->insertSeparator(before);
     connect(&parts_.views, &ViewSwitcher::rubyLinesUnread, this, [this](const QStringList& lines) {
         parts_.prompts.message(PromptIcon::Warning, kRubyProblemTitle, RubyProblemText(lines),
                                PromptButtons::Ok);
-    });
-    connect(&parts_.views, &ViewSwitcher::viewChanged, this, [this](ViewMode view) {
-        for (const char* name : {"mnuRuby", "mnuRubyRemove"})
-            if (QAction* a = parts_.window.action(name))
-                a->setEnabled(view != ViewMode::Preview);
     });
 }
 
 void RubyCommands::registerCommands(CommandTable& commands) {
     const auto notPreview = [this] { return parts_.views.activeView() != ViewMode::Preview; };
-    commands.add(QStringLiteral("mnuRuby"), [this] { editRuby(); }, notPreview);
-    commands.add(QStringLiteral("mnuRubyRemove"), [this] { removeRuby(); }, notPreview);
-    for (const char* id : {"mnuRuby", "mnuRubyRemove"})
-        commands.bind(parts_.window.action(id), QLatin1String(id));
+    commands.add({QStringLiteral("mnuRuby"), QStringLiteral("ルビ(&R)…"), {}, [this] { editRuby(); },
+                  notPreview, {}});
+    commands.add({QStringLiteral("mnuRubyRemove"), QStringLiteral("ルビを外す(&U)"), {},
+                  [this] { removeRuby(); }, notPreview, {}});
 }
 
 void RubyCommands::editRuby() {

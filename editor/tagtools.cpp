@@ -92,10 +92,15 @@ void TagTools::recheckMark() {
 void TagTools::registerCommands(CommandTable& commands) {
     // In the preview the tag tools have nothing to act on.
     const auto notPreview = [this] { return parts_.views.activeView() != ViewMode::Preview; };
-    commands.add(QStringLiteral("mnuTagChk"), [this] { CheckTags(); }, notPreview);
-    commands.add(QStringLiteral("AllDelTag"), [this] { RemoveAllTags(); }, notPreview);
-    commands.add(QStringLiteral("DelNotHeadTag"), [this] { RemoveInnerTags(); }, notPreview);
-    commands.add(QStringLiteral("mnuTagAdj"), [this] { toggleAdjustDialog(); }, notPreview);
+    commands.add({QStringLiteral("mnuTagChk"), QStringLiteral("タグチェック(&C)"), {},
+                  [this] { CheckTags(); }, notPreview, {}});
+    commands.add({QStringLiteral("AllDelTag"), QStringLiteral("すべてのタイムタグを除去(&R)"), {},
+                  [this] { RemoveAllTags(); }, notPreview, {}});
+    commands.add({QStringLiteral("DelNotHeadTag"),
+                  QStringLiteral("行頭タイムタグを残して他を除去(&H)"), {},
+                  [this] { RemoveInnerTags(); }, notPreview, {}});
+    commands.add({QStringLiteral("mnuTagAdj"), QStringLiteral("タグ調整(&A)"), {},
+                  [this] { toggleAdjustDialog(); }, notPreview, [this] { return adjustShown_; }});
 }
 
 TagTools::~TagTools() {
@@ -105,7 +110,7 @@ TagTools::~TagTools() {
 TagAdjustDialog& TagTools::adjustDialog() {
     if (!dialog_) {
         dialog_ = new TagAdjustDialog(parts_);
-        connect(dialog_, &TagAdjustDialog::closing, this, [this] { setTogglePressed(false); });
+        connect(dialog_, &TagAdjustDialog::closing, this, [this] { setAdjustShown(false); });
         dialog_->SyncAdjustDialog();
     }
     return *dialog_;
@@ -115,22 +120,20 @@ bool TagTools::adjustDialogVisible() const {
     return dialog_ && dialog_->isVisible();
 }
 
-void TagTools::setTogglePressed(bool pressed) {
-    for (const char* name : {"Toolbar1Button8", "mnuTagAdj"}) {
-        if (QAction* a = window_.action(name)) {
-            const QSignalBlocker block(a);
-            a->setChecked(pressed);
-        }
-    }
+void TagTools::setAdjustShown(bool shown) {
+    if (adjustShown_ == shown)
+        return;
+    adjustShown_ = shown;
+    emit adjustDialogShownChanged();
 }
 
 void TagTools::toggleAdjustDialog() {
     TagAdjustDialog& dialog = adjustDialog();
     if (dialog.isVisible()) {
-        setTogglePressed(false);
+        setAdjustShown(false);
         dialog.hide();
     } else {
-        setTogglePressed(true);
+        setAdjustShown(true);
         dialog.showBesideEditor();
     }
     if (parts_.views.activeView() == ViewMode::Text)

@@ -38,15 +38,20 @@ public:
     TagAdjustDialog& adjustDialog();
     bool adjustDialogVisible() const;
 
+signals:
+    // The dialog was shown or hidden (its toggle shows which).
+    void adjustDialogShownChanged();
+
 private:
     void remove(TagRemoval which);
-    void setTogglePressed(bool pressed);
+    void setAdjustShown(bool shown);
     // Gives the cell marked by the check its colour back once its stop is in order again.
     void recheckMark();
 
     EditorParts& parts_;
     MainWindow& window_;
     QPointer<TagAdjustDialog> dialog_;
+    bool adjustShown_ = false;
     // The stop the check found at fault and shows in the error colour (cell 0: none), and the
     // colour its cell had before.
     int markedCell_ = 0;

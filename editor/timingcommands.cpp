@@ -11,8 +11,6 @@
 #include "ui/prompts.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSettings>
 
 #include <algorithm>
@@ -33,26 +31,6 @@ TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
     if (lead >= 0.0 && lead <= 60.0)
         replayLeadMs_ = int(std::lround(lead * 1000.0));
 
-    auto* control = parts_.window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuControl"));
-    const auto item = [control](const char* name, const QString& caption, QKeySequence key) {
-        QAction* a = control->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::ApplicationShortcut);
-        return a;
-    };
-    control->addSeparator();
-    item("mnuReplay", QStringLiteral("少し前から再生(&B)"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    loopAction_ = item("mnuLoopLine", QStringLiteral("この行を繰り返す(&L)"),
-                       QKeySequence(Qt::CTRL | Qt::Key_L));
-    loopAction_->setCheckable(true);
-    control->addSeparator();
-    item("mnuSpeedDown", QStringLiteral("再生速度を下げる(&D)"),
-         QKeySequence(Qt::SHIFT | Qt::Key_F5));
-    item("mnuSpeedUp", QStringLiteral("再生速度を上げる(&U)"),
-         QKeySequence(Qt::SHIFT | Qt::Key_F6));
-    item("mnuSpeedNormal", QStringLiteral("標準の速度(&N)"), QKeySequence(Qt::SHIFT | Qt::Key_F7));
-
     connect(&playback_, &PlaybackController::positionShown, this, &TimingCommands::onPosition);
     // A newly opened file starts at normal speed in the engine; the slider says otherwise.
     connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
@@ -64,19 +42,26 @@ TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
 }
 
 void TimingCommands::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuReplay"), [this] { replay(); });
-    commands.add(QStringLiteral("mnuLoopLine"), [this] {
-        if (looping())
-            stopLoop();
-        else
-            startLoop();
-    });
-    commands.add(QStringLiteral("mnuSpeedDown"), [this] { stepSpeed(+1); });
-    commands.add(QStringLiteral("mnuSpeedUp"), [this] { stepSpeed(-1); });
-    commands.add(QStringLiteral("mnuSpeedNormal"), [this] { normalSpeed(); });
-    for (const char* id :
-         {"mnuReplay", "mnuLoopLine", "mnuSpeedDown", "mnuSpeedUp", "mnuSpeedNormal"})
-        commands.bind(parts_.window.action(id), QLatin1String(id));
+    const auto add = [&](const char* id, const QString& caption, QKeySequence key,
+                         CommandTable::Handler run, CommandTable::Rule checked = {}) {
+        commands.add({QLatin1String(id), caption, {key}, std::move(run), {}, std::move(checked)});
+    };
+    add("mnuReplay", QStringLiteral("少し前から再生(&B)"), QKeySequence(Qt::CTRL | Qt::Key_R),
+        [this] { replay(); });
+    add("mnuLoopLine", QStringLiteral("この行を繰り返す(&L)"), QKeySequence(Qt::CTRL | Qt::Key_L),
+        [this] {
+            if (looping())
+                stopLoop();
+            else
+                startLoop();
+        },
+        [this] { return looping(); });
+    add("mnuSpeedDown", QStringLiteral("再生速度を下げる(&D)"), QKeySequence(Qt::SHIFT | Qt::Key_F5),
+        [this] { stepSpeed(+1); });
+    add("mnuSpeedUp", QStringLiteral("再生速度を上げる(&U)"), QKeySequence(Qt::SHIFT | Qt::Key_F6),
+        [this] { stepSpeed(-1); });
+    add("mnuSpeedNormal", QStringLiteral("標準の速度(&N)"), QKeySequence(Qt::SHIFT | Qt::Key_F7),
+        [this] { normalSpeed(); });
 }
 
 void TimingCommands::replay() {
@@ -123,7 +108,7 @@ void TimingCommands::stopLoop() {
 }
 
 void TimingCommands::syncLoopAction() {
-    loopAction_->setChecked(looping());
+    emit loopChanged();
     playback_.panel().setLooping(looping());
 }
 

@@ -19,11 +19,10 @@ struct EditorParts;
 class TimingCommands final : public QObject {
     Q_OBJECT
 public:
-    // Adds its items to the "操作(&C)" menu. Owned by the window.
+    // Owned by the window.
     TimingCommands(EditorParts& parts, PlaybackController& playback);
 
-    // mnuSpeedDown, mnuSpeedUp, mnuSpeedNormal, mnuReplay, mnuLoopLine: registered and bound to
-    // the menu items.
+    // mnuSpeedDown, mnuSpeedUp, mnuSpeedNormal, mnuReplay, mnuLoopLine (checked while looping).
     void registerCommands(CommandTable& commands);
 
     // How far before the tag a replay starts, in milliseconds (the user's "timing.ini",
@@ -43,13 +42,16 @@ public:
     void stepSpeed(int levels);
     void normalSpeed();
 
+signals:
+    // The loop started or stopped.
+    void loopChanged();
+
 private:
     void onPosition(double seconds);
     void syncLoopAction();
 
     EditorParts& parts_;
     PlaybackController& playback_;
-    QAction* loopAction_ = nullptr;
     int replayLeadMs_ = 2000;
     int loopCell_ = 0; // a cell of the looped line; 0 while not looping
     bool wrapPending_ = false;

@@ -76,17 +76,6 @@ void ViewSwitcher::checkButton(ViewMode view) {
         b->setChecked(true);
 }
 
-void ViewSwitcher::setTagToolsEnabled(bool enabled, bool cellTools) {
-    for (const char* name : {"Toolbar1Button6", "Toolbar1Button7", "Toolbar1Button8", "mnuTagDel",
-                             "mnuTagChk", "mnuTagAdj"})
-        if (QAction* a = window_.action(name))
-            a->setEnabled(enabled);
-    // The waveform's snap changes a cell's tag, which the text view would not show and would
-    // overwrite on leaving; it exists only with the lane.
-    if (QAction* snap = window_.findChild<QAction*>(QStringLiteral("mnuSnapOnset")))
-        snap->setEnabled(enabled && cellTools);
-}
-
 void ViewSwitcher::selectView(ViewMode view) {
     if (viewEntered_ && view == view_) {
         checkButton(view_);
@@ -140,7 +129,6 @@ void ViewSwitcher::enterPreview() {
         checkButton(view_);
         return;
     }
-    setTagToolsEnabled(false, false);
     if (view_ == ViewMode::Text && viewEntered_) {
         takeInText(0);
     } else if (view_ == ViewMode::Standard) {
@@ -163,7 +151,6 @@ void ViewSwitcher::enterPreview() {
 }
 
 void ViewSwitcher::enterStandardView() {
-    setTagToolsEnabled(true, true);
     const int previewCell = view_ == ViewMode::Preview ? doc_.state.CursorIndex : 0;
     leavePreview();
     CellViewport* viewport = window_.viewport();
@@ -186,7 +173,6 @@ void ViewSwitcher::enterStandardView() {
 }
 
 void ViewSwitcher::enterTextView() {
-    setTagToolsEnabled(true, false);
     leavePreview();
     LyricsTextEdit* textBox = window_.textBox();
     QString text = CellsToText(doc_);
@@ -270,12 +256,19 @@ void ViewSwitcher::redo() {
 }
 
 void ViewSwitcher::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuEditView"), [this] { selectView(ViewMode::Standard); });
-    commands.add(QStringLiteral("mnuTextView"), [this] { selectView(ViewMode::Text); });
-    commands.add(QStringLiteral("mnuPreView"), [this] { selectView(ViewMode::Preview); });
-    commands.add(QStringLiteral("mnuEditUndo"), [this] { undo(); }, [this] { return canUndo(); });
-    commands.add(QStringLiteral("mnuEditRedo"), [this] { redo(); }, [this] { return canRedo(); });
-    connect(this, &ViewSwitcher::undoStateChanged, &commands, &CommandTable::refreshEnabled);
+    const auto view = [&](const char* id, const QString& caption, int key, ViewMode mode) {
+        commands.add({QLatin1String(id), caption, {QKeySequence(Qt::CTRL | key)},
+                      [this, mode] { selectView(mode); }, {}, {}});
+    };
+    view("mnuEditView", QStringLiteral("標準(&S)"), Qt::Key_F1, ViewMode::Standard);
+    view("mnuTextView", QStringLiteral("テキスト(&T)"), Qt::Key_F2, ViewMode::Text);
+    view("mnuPreView", QStringLiteral("プレビュー(&V)"), Qt::Key_F3, ViewMode::Preview);
+    commands.add({QStringLiteral("mnuEditUndo"), QStringLiteral("元に戻す(&U)"),
+                  {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); },
+                  [this] { return canUndo(); }, {}});
+    commands.add({QStringLiteral("mnuEditRedo"), QStringLiteral("やり直し(&R)"),
+                  {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                  [this] { redo(); }, [this] { return canRedo(); }, {}});
 }
 
 } // namespace utamark

@@ -66,8 +66,6 @@ signals:
     void rubyLinesUnread(const QStringList& lines);
 
 private:
-    // The tag tools act on the view showing; the cell tools only on the cells of the standard view.
-    void setTagToolsEnabled(bool enabled, bool cellTools);
     // The cells from the text view's text (the caret's cell current, or `keepCell` when not 0).
     void takeInText(int keepCell);
     void leavePreview();

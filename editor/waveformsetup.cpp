@@ -14,8 +14,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <cmath>
@@ -37,17 +35,6 @@ const QString kFollowKey = QStringLiteral("lane/follow");
 const QString kSpectrogramKey = QStringLiteral("lane/spectrogram");
 const QString kHeightKey = QStringLiteral("lane/height");
 
-// A checkable item of the View menu whose state is remembered under `key`.
-QAction* rememberedToggle(QMenu* menu, const char* name, const QString& text, const QString& key,
-                          bool byDefault) {
-    QAction* a = menu->addAction(text);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setCheckable(true);
-    a->setChecked(laneState().value(key, byDefault).toBool());
-    QObject::connect(a, &QAction::toggled, a, [key](bool on) { laneState().setValue(key, on); });
-    return a;
-}
-
 } // namespace
 
 WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
@@ -56,45 +43,16 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
     lane_->setPreferredHeight(laneState().value(kHeightKey, WaveformLane::kHeight).toInt());
     window_.setLane(lane_);
 
-    auto* view = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuView"));
-    QAction* toggle = view->addAction(QStringLiteral("波形(&W)"));
-    toggle->setObjectName(QStringLiteral("mnuWaveform"));
-    toggle->setCheckable(true);
-    toggle->setChecked(laneState().value(kShownKey, true).toBool());
-    connect(toggle, &QAction::toggled, this, [this](bool shown) {
-        laneState().setValue(kShownKey, shown);
-        setShown(shown);
-    });
-    setShown(toggle->isChecked());
-
-    QAction* follow = rememberedToggle(view, "mnuLaneFollow", QStringLiteral("追従(&F)"),
-                                       kFollowKey, false);
-    connect(follow, &QAction::toggled, lane_, &WaveformLane::setFollowing);
-    lane_->setFollowing(follow->isChecked());
-    QAction* spectrogram = rememberedToggle(view, "mnuSpectrogram",
-                                            QStringLiteral("スペクトログラム(&R)"),
-                                            kSpectrogramKey, false);
-    const auto setMode = [this](bool on) {
-        lane_->setMode(on ? WaveformLane::Mode::Spectrogram : WaveformLane::Mode::Waveform);
-    };
-    connect(spectrogram, &QAction::toggled, this, setMode);
-    setMode(spectrogram->isChecked());
-    // The same two at hand on the lane itself.
-    lane_->addAction(follow);
-    lane_->addAction(spectrogram);
+    shown_ = laneState().value(kShownKey, true).toBool();
+    setShown(shown_);
+    lane_->setFollowing(laneState().value(kFollowKey, false).toBool());
+    setSpectrogram(laneState().value(kSpectrogramKey, false).toBool());
     lane_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The window lays the lane out again when told whether it shows.
-    connect(lane_, &WaveformLane::heightChanged, this,
-            [this, toggle] { window_.setLaneShown(toggle->isChecked()); });
+    connect(lane_, &WaveformLane::heightChanged, this, [this] { window_.setLaneShown(shown_); });
     connect(lane_, &WaveformLane::heightChosen, this,
             [](int height) { laneState().setValue(kHeightKey, height); });
-
-    auto* tools = window_.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
-    QAction* snap = tools->addAction(QStringLiteral("オンセットに合わせる(&O)"));
-    snap->setObjectName(QStringLiteral("mnuSnapOnset"));
-    snap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
-    // Runs through the command table: registerCommands.
 
     connect(loader_, &WaveformLoader::started, this,
             [this] { lane_->setMessage(QStringLiteral("波形を読み込んでいます…")); });
@@ -140,11 +98,48 @@ bool WaveformSetup::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WaveformSetup::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuSnapOnset"), [this] { snapCurrentTag(); });
+    commands.add({QStringLiteral("mnuWaveform"), QStringLiteral("波形(&W)"), {},
+                  [this] {
+                      laneState().setValue(kShownKey, !shown_);
+                      setShown(!shown_);
+                  },
+                  {}, [this] { return shown_; }});
+    commands.add({QStringLiteral("mnuLaneFollow"), QStringLiteral("追従(&F)"), {},
+                  [this] {
+                      lane_->setFollowing(!lane_->following());
+                      laneState().setValue(kFollowKey, lane_->following());
+                  },
+                  {}, [this] { return lane_->following(); }});
+    commands.add({QStringLiteral("mnuSpectrogram"), QStringLiteral("スペクトログラム(&R)"), {},
+                  [this] {
+                      setSpectrogram(!spectrogram());
+                      laneState().setValue(kSpectrogramKey, spectrogram());
+                  },
+                  {}, [this] { return spectrogram(); }});
+    // The snap changes a cell's tag, which the text view would not show and would overwrite on
+    // leaving.
+    commands.add({QStringLiteral("mnuSnapOnset"), QStringLiteral("オンセットに合わせる(&O)"),
+                  {QKeySequence(Qt::CTRL | Qt::Key_J)}, [this] { snapCurrentTag(); },
+                  [this] { return window_.cellViewActive(); }, {}});
+    // The same two at hand on the lane itself.
+    for (const char* id : {"mnuLaneFollow", "mnuSpectrogram"}) {
+        auto* item = new QAction(commands.command(QLatin1String(id)).caption, lane_);
+        commands.bind(item, QLatin1String(id));
+        lane_->addAction(item);
+    }
 }
 
 void WaveformSetup::setShown(bool shown) {
+    shown_ = shown;
     window_.setLaneShown(shown);
+}
+
+bool WaveformSetup::spectrogram() const {
+    return lane_->mode() == WaveformLane::Mode::Spectrogram;
+}
+
+void WaveformSetup::setSpectrogram(bool on) {
+    lane_->setMode(on ? WaveformLane::Mode::Spectrogram : WaveformLane::Mode::Waveform);
 }
 
 void WaveformSetup::mediaOpened(const QString& path) {

@@ -26,7 +26,8 @@ public:
     // Snaps the current cell's tag to the nearest onset within its neighbours, as one undo
     // step; false when there is nothing to snap to.
     bool snapCurrentTag();
-    // "オンセットに合わせる" as mnuSnapOnset.
+    // mnuWaveform, mnuLaneFollow, mnuSpectrogram (toggles remembered in waveform.ini) and
+    // mnuSnapOnset ("オンセットに合わせる", in the standard view).
     void registerCommands(CommandTable& commands);
 
 protected:
@@ -36,11 +37,14 @@ private:
     void mediaOpened(const QString& path);
     void mediaClosed();
     void setShown(bool shown);
+    bool spectrogram() const;
+    void setSpectrogram(bool on);
 
     MainWindow& window_;
     PlaybackController& playback_;
     WaveformLane* lane_;
     WaveformLoader* loader_;
+    bool shown_ = true;
 };
 
 // The one call that adds the lane to a window.

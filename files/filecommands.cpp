@@ -8,7 +8,6 @@
 #include "editor/textview.h"
 #include "editor/viewswitcher.h"
 #include "files/companion.h"
-#include "files/exportmenu.h"
 #include "files/filedrops.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/filenames.h"
@@ -30,7 +29,6 @@ namespace utamark {
 
 FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), window_(parts.window), playback_(playback) {
-    InstallExportMenu(window_);
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
     // However media was opened (menu, drop, command line), its lyrics may lie beside it.
@@ -40,18 +38,30 @@ FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
 }
 
 void FileCommands::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuNewFile"), [this] { newDocument(); });
-    commands.add(QStringLiteral("mnuTextOpen"), [this] { openLyrics(); });
-    commands.add(QStringLiteral("mnuTextOpenAs"), [this] { openLyricsWithEncoding(); });
-    commands.add(QStringLiteral("mnuSaveAs"), [this] { saveOver(); });
-    commands.add(QStringLiteral("mnuSaveKra"), [this] { saveAsKra(); });
-    commands.add(QStringLiteral("mnuSaveSAMI"), [this] { exportSami(); });
+    const auto add = [&](const char* id, const QString& caption, QList<QKeySequence> keys,
+                         CommandTable::Handler run) {
+        commands.add({QLatin1String(id), caption, std::move(keys), std::move(run), {}, {}});
+    };
+    add("mnuNewFile", QStringLiteral("新規作成(&N)"), {}, [this] { newDocument(); });
+    // The keys every desktop editor has, where none of the editor's own keys are.
+    add("mnuTextOpen", QStringLiteral("歌詞ファイルを開く(&O)"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+        [this] { openLyrics(); });
+    add("mnuTextOpenAs", QStringLiteral("文字コードを指定して開く(&E)..."), {},
+        [this] { openLyricsWithEncoding(); });
+    add("mnuSaveAs", QStringLiteral("歌詞を上書き保存(&A)"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+        [this] { saveOver(); });
+    add("mnuSaveKra", QStringLiteral("カラオケタグ(*.kra)形式で保存"),
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveAsKra(); });
+    add("mnuSaveSAMI", QStringLiteral("SAMI V.1.0(*.smi)形式で保存"), {}, [this] { exportSami(); });
     // The other formats of the registry, one command each (mnuExport<id>).
     for (const ExportFormat& format : ExportFormats())
         if (format.id != u"sami")
-            commands.add(QStringLiteral("mnuExport") + format.id,
-                         [this, &format] { exportAs(format); });
-    commands.add(QStringLiteral("mnuQuit"), [this] { quit(); });
+            commands.add({QStringLiteral("mnuExport") + format.id, format.caption, {},
+                          [this, &format] { exportAs(format); }, {}, {}});
+    commands.add({QStringLiteral("mnuExportReading"), QStringLiteral("LRCに読みで書き出す(&Y)"), {},
+                  [this] { exportReadings_ = !exportReadings_; }, {},
+                  [this] { return exportReadings_; }});
+    add("mnuQuit", QStringLiteral("終了(&X)"), {}, [this] { quit(); });
 }
 
 QString FileCommands::documentText() const {
@@ -274,8 +284,7 @@ bool FileCommands::exportSami() {
 
 bool FileCommands::exportAs(const ExportFormat& chosen) {
     // "読みで書き出す": LRC and enhanced LRC write the readings instead of their bases.
-    const QAction* readings = window_.action("mnuExportReading");
-    const ExportFormat format = readings && readings->isChecked() ? WithReadings(chosen) : chosen;
+    const ExportFormat format = exportReadings_ ? WithReadings(chosen) : chosen;
     LyricsDocument& doc = parts_.doc;
     const QString path = parts_.prompts.saveFileName(
         inCurrentFolder(

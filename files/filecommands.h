@@ -31,7 +31,7 @@ public:
     // Takes over the window's close.
     FileCommands(EditorParts& parts, PlaybackController& playback);
 
-    // New, open, save, export and quit, by their menu ids.
+    // New, open, save, export (and "LRCに読みで書き出す", a toggle) and quit.
     void registerCommands(CommandTable& commands);
 
     void newDocument();
@@ -104,6 +104,8 @@ private:
     MainWindow& window_;
     PlaybackController& playback_;
     bool checkingCompanion_ = false;
+    // LRC and enhanced LRC write the readings instead of their bases.
+    bool exportReadings_ = false;
 };
 
 } // namespace utamark

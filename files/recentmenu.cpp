@@ -17,12 +17,6 @@ RecentFilesMenu::RecentFilesMenu(EditorParts& parts, FileCommands& files, Recent
     menu_ = new QMenu(kRecentMenuCaption, &window_);
     menu_->setObjectName(QStringLiteral("mnuRecent"));
     menu_->menuAction()->setObjectName(QStringLiteral("mnuRecent"));
-    auto* file = window_.findChild<QMenu*>(QStringLiteral("mnuFile"));
-    QAction* quit = window_.action("mnuQuit");
-    if (file && quit) {
-        file->insertMenu(quit, menu_);
-        file->insertSeparator(quit);
-    }
     // Another editor may have added to the list since this one last looked.
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         recent_.refresh();

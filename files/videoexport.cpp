@@ -253,24 +253,12 @@ void VideoExportDialog::done(int result) {
 
 VideoExport::VideoExport(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), playback_(playback) {
-    // In the File menu after the saving and exporting submenu, before the separator above 終了.
-    auto* file = parts_.window.findChild<QMenu*>(QStringLiteral("mnuFile"));
-    auto* saveNew = parts_.window.findChild<QMenu*>(QStringLiteral("mnuSaveNew"));
-    Q_ASSERT(file && saveNew);
-    auto* item = new QAction(kRenderVideoCaption, file);
-    item->setObjectName(QStringLiteral("mnuRenderVideo"));
-    const QList<QAction*> actions = file->actions();
-    const qsizetype at = actions.indexOf(saveNew->menuAction());
-    file->insertAction(at + 1 < actions.size() ? actions[at + 1] : nullptr, item);
-    // The command needs a song: its item follows the media being opened.
-    connect(&playback_, &PlaybackController::mediaOpened, this,
-            [this] { parts_.commands.refreshEnabled(); });
 }
 
 void VideoExport::registerCommands(CommandTable& commands) {
-    commands.add(
-        QStringLiteral("mnuRenderVideo"), [this] { run(); },
-        [this] { return !playback_.mediaPath().isEmpty(); });
+    // It needs a song.
+    commands.add({QStringLiteral("mnuRenderVideo"), kRenderVideoCaption, {}, [this] { run(); },
+                  [this] { return !playback_.mediaPath().isEmpty(); }, {}});
 }
 
 bool VideoExport::run() {

@@ -24,10 +24,11 @@ HelpCommands::HelpCommands(EditorParts& parts, HelpViewer::Opener opener,
 }
 
 void HelpCommands::registerCommands(CommandTable& commands) {
-    commands.add(QStringLiteral("mnuCateg"),
-                 [this] { viewer_.ShowHelp(QStringLiteral("start.htm"), true); });
+    commands.add({QStringLiteral("mnuCateg"), QStringLiteral("目次(&C)"), {QKeySequence(Qt::Key_F1)},
+                  [this] { viewer_.ShowHelp(QStringLiteral("start.htm"), true); }, {}, {}});
     commands.add(QStringLiteral("helpForView"), [this] { viewer_.ShowHelp(viewPage(), true); });
-    commands.add(QStringLiteral("mnuVersion"), [this] { showAbout(); });
+    commands.add({QStringLiteral("mnuVersion"), QStringLiteral("バージョン情報(&A)..."), {},
+                  [this] { showAbout(); }, {}, {}});
 }
 
 QString HelpCommands::viewPage() const {

@@ -203,18 +203,13 @@ void LatencyDialog::done(int result) {
 
 void RegisterLatencyCommand(CommandTable& commands, EditorParts& parts,
                             PlaybackController& playback) {
-    MainWindow& window = parts.window;
-    auto* tools = window.menuBar()->findChild<QMenu*>(QStringLiteral("mnuTool"));
-    auto* item = new QAction(QStringLiteral("入力遅れの測定(&L)..."), tools);
-    item->setObjectName(QStringLiteral("mnuLatency"));
-    tools->insertAction(window.action("mnuSet"), item);
-
-    commands.add(QStringLiteral("mnuLatency"), [&parts, &playback] {
-        playback.pause();
-        LatencyDialog dialog(parts, playback.output(), &parts.window);
-        dialog.exec();
-    });
-    commands.bind(item, QStringLiteral("mnuLatency"));
+    commands.add({QStringLiteral("mnuLatency"), QStringLiteral("入力遅れの測定(&L)..."), {},
+                  [&parts, &playback] {
+                      playback.pause();
+                      LatencyDialog dialog(parts, playback.output(), &parts.window);
+                      dialog.exec();
+                  },
+                  {}, {}});
 }
 
 } // namespace utamark

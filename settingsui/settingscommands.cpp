@@ -74,9 +74,11 @@ bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp,
 
 void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp,
                              PlaybackController& playback) {
-    commands.add(QStringLiteral("mnuSet"), [&parts, showHelp = std::move(showHelp), &playback] {
-        OpenSettingsDialog(parts, showHelp, playback);
-    });
+    commands.add({QStringLiteral("mnuSet"), QStringLiteral("設定(&S)"), {},
+                  [&parts, showHelp = std::move(showHelp), &playback] {
+                      OpenSettingsDialog(parts, showHelp, playback);
+                  },
+                  {}, {}});
 }
 
 } // namespace utamark

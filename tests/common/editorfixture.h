@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace utamark::test {
@@ -47,17 +48,34 @@ struct EditorFixture {
     // The settings file is utamark.ini in the fixture's folder unless another path is given.
     // No recovery copies and no recent-files list: tests that want them make their own.
     explicit EditorFixture(QString settingsPath = QString())
-        : context(std::make_unique<EditorContext>(EditorContext::Options{
-              settingsPath.isEmpty() ? dir.filePath(QStringLiteral("utamark.ini")) : settingsPath,
-              MediaPlayer::Output::Headless, &prompts, QString(), QString()})),
-          settings(context->settings), metrics(context->metrics), doc(context->doc),
-          window(&context->window()), views(&context->views()), playback(&context->playback()),
-          files(&context->files()), tags(&context->tags()) {
+        : EditorFixture([&settingsPath](EditorContext::Options& o) {
+              if (!settingsPath.isEmpty())
+                  o.settingsPath = settingsPath;
+          }) {}
+
+    // The same editor with its options changed by `amend` before it is built (the waveform
+    // lane, the help pages' opener).
+    explicit EditorFixture(const std::function<void(EditorContext::Options&)>& amend)
+        : context(makeContext(dir, prompts, amend)), settings(context->settings),
+          metrics(context->metrics), doc(context->doc), window(&context->window()),
+          views(&context->views()), playback(&context->playback()), files(&context->files()),
+          tags(&context->tags()) {
         context->startUp();
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
             qWarning("the main window was not shown");
         QApplication::setActiveWindow(window);
+    }
+
+    static std::unique_ptr<EditorContext>
+    makeContext(const QTemporaryDir& dir, ScriptedPrompts& prompts,
+                const std::function<void(EditorContext::Options&)>& amend) {
+        EditorContext::Options options{dir.filePath(QStringLiteral("utamark.ini")),
+                                       MediaPlayer::Output::Headless, &prompts, QString(),
+                                       QString()};
+        if (amend)
+            amend(options);
+        return std::make_unique<EditorContext>(std::move(options));
     }
 
     // The title as the window manager shows it: an unsaved change is a "*" after it.

@@ -1,6 +1,7 @@
 #include "editor/commandtable.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTest>
 
 using namespace utamark;
@@ -23,7 +24,7 @@ private slots:
         QCOMPARE(runs, 0);
 
         allowed = true;
-        table.refreshEnabled();
+        table.refresh();
         QVERIFY(menuItem.isEnabled());
         QVERIFY(button.isEnabled());
         menuItem.trigger();
@@ -41,6 +42,47 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::logic_error, table.bind(nullptr, QStringLiteral("mnuNewFile")));
     }
 
+    // A toggle's controls show the command's state, whoever changed it, and a click that did
+    // not change it (its rule refused) does not leave the control flipped.
+    void togglesShowTheirStateAndSubmenusTheirItems() {
+        CommandTable table;
+        bool on = false;
+        bool allowed = true;
+        table.add({QStringLiteral("loop"), QStringLiteral("繰り返す(&L)"),
+                   {QKeySequence(Qt::CTRL | Qt::Key_L)}, [&] { on = !on; },
+                   [&] { return allowed; }, [&] { return on; }});
+        QMenu menu;
+        QAction* item = table.makeMenuItem(QStringLiteral("loop"), &menu);
+        menu.addAction(item);
+        table.bindSubmenu(&menu);
+        QCOMPARE(item->objectName(), QStringLiteral("loop"));
+        QCOMPARE(item->text(), QStringLiteral("繰り返す(&L)"));
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        QVERIFY(item->isCheckable() && !item->isChecked());
+
+        item->trigger();
+        QVERIFY(on && item->isChecked());
+        on = false; // stopped elsewhere
+        table.refresh();
+        QVERIFY(!item->isChecked());
+
+        allowed = false;
+        table.refresh();
+        QVERIFY(!menu.menuAction()->isEnabled());
+        item->setEnabled(true); // as if enabled by mistake: the rule still decides
+        item->trigger();
+        QVERIFY(!on && !item->isChecked() && !item->isEnabled());
+
+        // One key, one command.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 table.add({QStringLiteral("other"), QStringLiteral("x"),
+                                            {QKeySequence(Qt::CTRL | Qt::Key_L)}, [] {}, {}, {}}));
+        table.add(QStringLiteral("bare"), [] {});
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 table.setKey(QStringLiteral("bare"), QKeySequence(Qt::CTRL | Qt::Key_L)));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, table.makeMenuItem(QStringLiteral("bare"), &menu));
+    }
+
     void aDeletedActionIsSkipped() {
         CommandTable table;
         bool allowed = true;
@@ -49,7 +91,7 @@ private slots:
         table.bind(a, QStringLiteral("x"));
         delete a;
         allowed = false;
-        table.refreshEnabled(); // must not touch the deleted action
+        table.refresh(); // must not touch the deleted action
         QVERIFY(!table.isEnabled(QStringLiteral("x")));
     }
 };

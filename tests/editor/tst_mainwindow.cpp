@@ -1,6 +1,7 @@
 #include "common/testfiles.h"
 #include "common/editorfixture.h"
 #include "editor/cellcanvas.h"
+#include "editor/commandtable.h"
 #include "ui/colors.h"
 #include "ui/fonts.h"
 #include "editor/mainwindow.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -260,6 +262,26 @@ private slots:
             if (menu->objectName() != QStringLiteral("mnuTextmenu"))
                 checkLetters(menu->title(), menu->actions());
         }
+    }
+
+    // A command with a caption that the menu table leaves out could only be reached by its key,
+    // if it has one; every item of the menus and the toolbar runs a registered command.
+    void everyCommandWithACaptionHasItsMenuItem() {
+        Editor e([&](EditorContext::Options& o) {
+            o.waveform = true;
+            o.recentFilesPath = o.settingsPath + QStringLiteral(".recent");
+        });
+        QSet<QString> inMenus;
+        for (QAction* a : e.window->menuBar()->findChildren<QAction*>())
+            inMenus.insert(a->objectName());
+        for (QMenu* m : e.window->menuBar()->findChildren<QMenu*>())
+            for (QAction* a : m->actions())
+                inMenus.insert(a->objectName());
+        const CommandTable& commands = e.context->commands;
+        QVERIFY(commands.ids().size() > 50); // the check below is not vacuous
+        for (const QString& id : commands.ids())
+            if (!commands.command(id).caption.isEmpty())
+                QVERIFY2(inMenus.contains(id), qPrintable(id));
     }
 
     void clickThreeLinesBelowMovesTheRowsThreePitches() {

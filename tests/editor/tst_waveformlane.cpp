@@ -25,12 +25,8 @@ using namespace utamark::test;
 namespace {
 
 struct Editor : EditorFixture {
-    WaveformSetup* setup = [this] {
-        WaveformSetup* s = installWaveformLane(*window, *playback);
-        s->registerCommands(context->commands);
-        context->commands.bind(window->action("mnuSnapOnset"), QStringLiteral("mnuSnapOnset"));
-        return s;
-    }();
+    Editor() : EditorFixture([](EditorContext::Options& o) { o.waveform = true; }) {}
+    WaveformSetup* setup = context->waveform();
     WaveformLane& lane() { return setup->lane(); }
 
     // Opens media and waits for its waveform (or its failure).

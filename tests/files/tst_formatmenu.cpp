@@ -4,7 +4,6 @@
 #include "common/editorfixture.h"
 #include "editor/mainwindow.h"
 #include "editor/textview.h"
-#include "files/exportmenu.h"
 #include "files/filecommands.h"
 #include "lyrics/exportformat.h"
 #include "lyrics/formats/lrcreader.h"

@@ -20,8 +20,12 @@ void writeLyrics(const QString& path, const QString& text) {
 
 // The editor with its recent-files menu on a list in the fixture's folder.
 struct Editor : test::EditorFixture {
-    RecentFiles recent{path(QStringLiteral("state/recent-files"))};
-    RecentFilesMenu* menu = new RecentFilesMenu(context->parts(), *files, recent);
+    Editor()
+        : EditorFixture([this](EditorContext::Options& o) {
+              o.recentFilesPath = path(QStringLiteral("state/recent-files"));
+          }) {}
+    RecentFilesMenu* menu = context->recentMenu();
+    RecentFiles& recent = context->recentFiles();
 
     QStringList items() const {
         QStringList out;

@@ -149,8 +149,10 @@ private slots:
 
     void editorOpensThePageOfTheViewAndLeavesTheStartPageAtExit() {
         Recorder browser;
-        auto f = std::make_unique<EditorFixture>();
-        f->context->installHelpAndSettings(browser.opener(), QStringLiteral(UTAMARK_SOURCE_DIR "/help"));
+        auto f = std::make_unique<EditorFixture>([&browser](EditorContext::Options& o) {
+            o.helpOpener = browser.opener();
+            o.helpFolder = QStringLiteral(UTAMARK_SOURCE_DIR "/help");
+        });
         const QString frameset = f->path(QStringLiteral("help.htm"));
         const auto page = [&] { return mainPage(frameset).section(u'/', -1); };
 
@@ -175,7 +177,6 @@ private slots:
 
     void aboutBoxShowsNameVersionAndCloses() {
         EditorFixture f;
-        f.context->installHelpAndSettings();
         bool shown = false;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<AboutBox*>(QApplication::activeModalWidget());

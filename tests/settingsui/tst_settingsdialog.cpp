@@ -47,13 +47,18 @@ struct Editor : EditorFixture {
     QStringList opened; // pages the browser was asked to show
     HelpCommands* help = nullptr;
 
-    explicit Editor(QString settingsPath = QString()) : EditorFixture(std::move(settingsPath)) {
-        help = &context->installHelpAndSettings(
-            [this](const QUrl& url) {
-                opened.append(QString::fromUtf8(readAll(url.toLocalFile())));
-                return true;
-            },
-            QStringLiteral(UTAMARK_SOURCE_DIR "/help"));
+    explicit Editor(QString settingsPath = QString())
+        : EditorFixture([this, &settingsPath](EditorContext::Options& o) {
+              if (!settingsPath.isEmpty())
+                  o.settingsPath = settingsPath;
+              // The pages are read when asked for: `opened` exists by then.
+              o.helpOpener = [this](const QUrl& url) {
+                  opened.append(QString::fromUtf8(readAll(url.toLocalFile())));
+                  return true;
+              };
+              o.helpFolder = QStringLiteral(UTAMARK_SOURCE_DIR "/help");
+          }) {
+        help = &context->help();
         load(QStringLiteral("[00:01:00]あ[00:02:00]い\nかきくけこ\nさしすせそ\n"));
     }
 
