@@ -32,7 +32,8 @@
 
 namespace utamark {
 
-EditorContext::EditorContext(Options options) {
+EditorContext::EditorContext(Options options)
+    : store(options.settingsPath, options.stateFolder) {
     buildWindow(options);
     registerCommands();
     std::map<QString, QMenu*> ownMenus;
@@ -40,6 +41,7 @@ EditorContext::EditorContext(Options options) {
         ownMenus.emplace(QStringLiteral("mnuRecent"), recentMenu_->menu());
     window_->buildMenusAndToolBar(commands, ownMenus);
     connectCommands();
+    connectSettings();
 }
 
 EditorContext::~EditorContext() = default;
@@ -52,12 +54,12 @@ void EditorContext::buildWindow(const Options& options) {
         prompts_ = ownPrompts_.get();
     }
     window_ = std::make_unique<MainWindow>(settings, doc, edits, metrics, *prompts_,
-                                           options.settingsPath);
+                                           store.mainPath());
     if (ownPrompts_)
         ownPrompts_->setParentWidget(window_.get());
     views_ = new ViewSwitcher(*window_, doc, edits, settings);
-    parts_ = std::make_unique<EditorParts>(EditorParts{settings, doc, edits, *prompts_, *window_,
-                                                       *views_, commands, options.settingsPath});
+    parts_ = std::make_unique<EditorParts>(
+        EditorParts{store, settings, doc, edits, *prompts_, *window_, *views_, commands});
     playback_ = new PlaybackController(*parts_, options.output);
     // After playback: the preview restarts after the wheel's line step and the click's seek.
     preview_ = new KaraokePreview(*parts_, *playback_);
@@ -77,7 +79,7 @@ void EditorContext::buildWindow(const Options& options) {
     }
     recoveryFolder_ = options.recoveryFolder;
     if (options.waveform)
-        waveform_ = installWaveformLane(*window_, *playback_);
+        waveform_ = installWaveformLane(*window_, *playback_, store);
 }
 
 void EditorContext::registerCommands() {
@@ -93,8 +95,7 @@ void EditorContext::registerCommands() {
     help_->registerCommands(commands);
     RegisterSettingsCommand(
         commands, *parts_,
-        [&viewer = help_->viewer()](const QString& page) { viewer.ShowHelp(page, true); },
-        *playback_);
+        [&viewer = help_->viewer()](const QString& page) { viewer.ShowHelp(page, true); });
     RegisterLatencyCommand(commands, *parts_, *playback_);
     if (waveform_)
         waveform_->registerCommands(commands);
@@ -112,11 +113,19 @@ void EditorContext::connectCommands() {
     QObject::connect(tags_, &TagTools::adjustDialogShownChanged, table, refresh);
     QObject::connect(timing_, &TimingCommands::loopChanged, table, refresh);
     QObject::connect(readings_, &ReadingCommands::finished, table, refresh);
+    QObject::connect(&store, &SettingsStore::timingChanged, table, refresh);
     commands.refresh();
 }
 
+void EditorContext::connectSettings() {
+    QObject::connect(&store, &SettingsStore::settingsApplied, window_.get(),
+                     [this](const Settings& previous) { ShowNewSettings(*parts_, previous); });
+}
+
 void EditorContext::startUp() {
-    window_->InitMP3Data();
+    QStringList problems;
+    store.load(&problems);
+    window_->InitMP3Data(problems);
     views_->enterStandardView();
     edits.documentLoaded();
 }

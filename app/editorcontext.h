@@ -15,8 +15,10 @@
 #include "lyrics/documenteditor.h"
 #include "player/mediaplayer.h"
 #include "settings/settings.h"
+#include "settings/settingsstore.h"
 #include "ui/fonts.h"
 
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -56,6 +58,8 @@ public:
         // `helpFolder` (by default the program's own pages).
         HelpViewer::Opener helpOpener = HelpViewer::defaultOpener();
         QString helpFolder = HelpFolder();
+        // timing.ini and waveform.ini; by default the user's config folder.
+        QString stateFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     };
 
     explicit EditorContext(Options options);
@@ -79,7 +83,9 @@ public:
     // lyrics: either would replace the restored work.
     void openCommandLine(const QStringList& arguments, bool afterRecovery = false);
 
-    Settings settings;
+    // The user's settings files; `settings` are utamark.ini's values in force.
+    SettingsStore store;
+    Settings& settings = store.values();
     // In the default settings' cell font from the first, which startUp() applies again unless
     // the settings file names another: at start one cell font is loaded, not two.
     FontCellMetrics metrics{
@@ -113,6 +119,8 @@ private:
     void registerCommands();
     // What each command's rules read changes with these: the controls follow.
     void connectCommands();
+    // The views follow the settings the store puts in force.
+    void connectSettings();
 
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts* prompts_ = nullptr;

@@ -12,18 +12,19 @@ class DocumentEditor;
 class LyricsDocument;
 class MainWindow;
 class Prompts;
+class SettingsStore;
 class ViewSwitcher;
 struct Settings;
 
 struct EditorParts {
-    Settings& settings;
+    SettingsStore& store; // the user's settings files
+    Settings& settings;   // utamark.ini's values in force (the store's)
     LyricsDocument& doc;
     DocumentEditor& edits;
     Prompts& prompts;
     MainWindow& window;
     ViewSwitcher& views;
     CommandTable& commands;
-    QString settingsPath; // where utamark.ini is read and written
 };
 
 } // namespace utamark

@@ -339,13 +339,8 @@ void MainWindow::showEvent(QShowEvent* event) {
     }
 }
 
-void MainWindow::InitMP3Data() {
+void MainWindow::InitMP3Data(const QStringList& problems) {
     doc_.state = EditState();
-    // Fields the file does not give keep their defaults: a missing or read-only settings file
-    // must not leave the views with zero-sized fonts or black on black.
-    settings_ = DefaultSettings();
-    QStringList problems;
-    LoadOrCreateSettings(settingsPath_, settings_, &problems);
     applySettings();
     if (!problems.isEmpty())
         prompts_.message(PromptIcon::Warning, QStringLiteral("設定"), problems.join(u'\n'),

@@ -41,9 +41,9 @@ public:
                FontCellMetrics& metrics, Prompts& prompts, QString settingsPath);
     ~MainWindow() override;
 
-    // Reads the settings file (creating it when missing), applies fonts and colours, sizes
-    // the window.
-    void InitMP3Data();
+    // With the settings just read (`problems` as the reading named them, shown in a box):
+    // applies fonts and colours and sizes the window.
+    void InitMP3Data(const QStringList& problems);
     // Applies fonts and colours of the settings to the views.
     void applySettings();
 

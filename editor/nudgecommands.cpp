@@ -7,7 +7,7 @@
 #include "lyrics/documenteditor.h"
 #include "lyrics/stops.h"
 #include "lyrics/timetag.h"
-#include "settings/timingstate.h"
+#include "settings/settingsstore.h"
 #include "waveform/tagrefine.h"
 
 #include <QAction>
@@ -42,8 +42,7 @@ std::optional<int> NudgedTagMs(const LyricsDocument& doc, int cell, int deltaMs,
 }
 
 NudgeCommands::NudgeCommands(EditorParts& parts, PlaybackController& playback)
-    : QObject(&parts.window), parts_(parts), playback_(playback), replay_(LoadNudgeReplay()) {
-}
+    : QObject(&parts.window), parts_(parts), playback_(playback) {}
 
 void NudgeCommands::registerCommands(CommandTable& commands) {
     // The text view would not show the change and would write its own text over it on leaving;
@@ -56,12 +55,14 @@ void NudgeCommands::registerCommands(CommandTable& commands) {
                   {QKeySequence(Qt::ALT | Qt::Key_Right)}, [this] { nudge(+kStepMs); }, inCells,
                   {}});
     commands.add({QStringLiteral("mnuNudgeReplay"), QStringLiteral("ナッジ後に再生"), {},
-                  [this] { setReplayAfterNudge(!replay_); }, {}, [this] { return replay_; }});
+                  [this] { setReplayAfterNudge(!replayAfterNudge()); }, {},
+                  [this] { return replayAfterNudge(); }});
 }
 
+bool NudgeCommands::replayAfterNudge() const { return parts_.store.nudgeReplay(); }
+
 void NudgeCommands::setReplayAfterNudge(bool on) {
-    replay_ = on;
-    SaveNudgeReplay(on);
+    parts_.store.setNudgeReplay(on);
 }
 
 bool NudgeCommands::nudge(int deltaMs) {
@@ -77,7 +78,7 @@ bool NudgeCommands::nudge(int deltaMs) {
     else
         parts_.edits.setTagJoining(stop.cell, MsecToTag(*to), CellMark::NewTag, kNudgeStep);
     parts_.views.SyncAdjustDialog();
-    if (replay_ && player) {
+    if (replayAfterNudge() && player) {
         player->setCurrentPosition(std::max(0, *to - kReplayLeadMs) / 1000.0);
         if (player->state() != PlayState::Running)
             playback_.play();

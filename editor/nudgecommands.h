@@ -40,14 +40,13 @@ public:
     // Moves the current stop's tag by deltaMs as NudgedTagMs allows; false when it did not move.
     bool nudge(int deltaMs);
 
-    bool replayAfterNudge() const { return replay_; }
+    bool replayAfterNudge() const;
     // Stored at once in the user's timing state.
     void setReplayAfterNudge(bool on);
 
 private:
     EditorParts& parts_;
     PlaybackController& playback_;
-    bool replay_ = true;
 };
 
 } // namespace utamark

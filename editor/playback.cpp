@@ -14,7 +14,7 @@
 #include "lyrics/timetag.h"
 #include "player/transportpanel.h"
 #include "player/videowindow.h"
-#include "settings/timingstate.h"
+#include "settings/settingsstore.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -57,8 +57,7 @@ QString DialogFolder(const QString& folderSetting, const QString& file, const QS
 PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output output)
     : QObject(&parts.window), parts_(parts), window_(parts.window), output_(output),
       video_(std::make_unique<VideoWindow>(&parts.window)),
-      keys_(std::make_unique<TagKeys>(parts.edits)),
-      tagSkip_(LoadTagSkip()) {
+      keys_(std::make_unique<TagKeys>(parts.edits)) {
     makePlayer();
     TransportPanel& p = panel();
     connect(&p, &TransportPanel::playClicked, this, &PlaybackController::play);
@@ -99,6 +98,8 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
 }
 
 PlaybackController::~PlaybackController() = default;
+
+TagSkip PlaybackController::tagSkip() const { return parts_.store.tagSkip(); }
 
 void PlaybackController::registerCommands(CommandTable& commands) {
     const auto add = [&](const char* id, const QString& caption, QKeySequence key,
@@ -229,7 +230,7 @@ void PlaybackController::onCellKey(int qtKey, bool autoRepeat) {
         showPosition(player_->CurrentPosition());
     const int line = parts_.doc.state.CurrentLine;
     keys_->inputCorrection = parts_.settings.InputCorrection;
-    keys_->skip = tagSkip_;
+    keys_->skip = tagSkip();
     keys_->HandleTagKey(key);
     afterTagKey(line);
 }

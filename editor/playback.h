@@ -63,8 +63,7 @@ public:
     void SeekToTag(const QString& tag);
 
     // The cells Space and Enter pass without a tag (the user's timing state at start).
-    TagSkip tagSkip() const { return tagSkip_; }
-    void setTagSkip(TagSkip skip) { tagSkip_ = skip; }
+    TagSkip tagSkip() const;
     // The focus goes where the keys of the active view are received.
     void returnFocusToView();
 
@@ -103,7 +102,6 @@ private:
     bool hasVideo_ = false;   // the media open has a picture: "動画表示" can show it
     bool videoShown_ = false; // the video window is asked for
     QString mediaPath_;
-    TagSkip tagSkip_;
 };
 
 } // namespace utamark

@@ -7,29 +7,18 @@
 #include "lyrics/document.h"
 #include "player/dragtipslider.h"
 #include "player/transportpanel.h"
-#include "settings/timingstate.h"
+#include "settings/settingsstore.h"
 #include "ui/prompts.h"
 
 #include <QAction>
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
 
 namespace utamark {
 
-namespace {
-
-// What the user may tune beyond utamark.ini lives beside the program's other state.
-QSettings timingState() { return QSettings(TimingStatePath(), QSettings::IniFormat); }
-
-} // namespace
-
 TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), playback_(playback) {
-    const double lead = timingState().value(QStringLiteral("replay/leadSeconds"), 2.0).toDouble();
-    if (lead >= 0.0 && lead <= 60.0)
-        replayLeadMs_ = int(std::lround(lead * 1000.0));
 
     connect(&playback_, &PlaybackController::positionShown, this, &TimingCommands::onPosition);
     // A newly opened file starts at normal speed in the engine; the slider says otherwise.
@@ -64,6 +53,8 @@ void TimingCommands::registerCommands(CommandTable& commands) {
         [this] { normalSpeed(); });
 }
 
+int TimingCommands::replayLeadMs() const { return parts_.store.replayLeadMs(); }
+
 void TimingCommands::replay() {
     if (playback_.mediaPath().isEmpty())
         return;
@@ -71,7 +62,7 @@ void TimingCommands::replay() {
     if (!player)
         return;
     const LyricsDocument& doc = parts_.doc;
-    player->setCurrentPosition(ReplayStartMsec(doc, doc.state.CursorIndex, replayLeadMs_) / 1000.0);
+    player->setCurrentPosition(ReplayStartMsec(doc, doc.state.CursorIndex, replayLeadMs()) / 1000.0);
     if (player->state() != PlayState::Running)
         playback_.play();
 }

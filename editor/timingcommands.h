@@ -27,7 +27,7 @@ public:
 
     // How far before the tag a replay starts, in milliseconds (the user's "timing.ini",
     // "replay/leadSeconds"; 2 s when not set).
-    int replayLeadMs() const { return replayLeadMs_; }
+    int replayLeadMs() const;
 
     // Plays from replayLeadMs() before the current cell's tag (or the last tag before it).
     void replay();
@@ -52,7 +52,6 @@ private:
 
     EditorParts& parts_;
     PlaybackController& playback_;
-    int replayLeadMs_ = 2000;
     int loopCell_ = 0; // a cell of the looped line; 0 while not looping
     bool wrapPending_ = false;
 };

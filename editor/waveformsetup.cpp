@@ -11,25 +11,17 @@
 #include "waveform/decoder.h"
 #include "waveform/tagrefine.h"
 #include "waveform/waveformloader.h"
+#include "settings/settingsstore.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QSettings>
-#include <QStandardPaths>
 #include <cmath>
 
 namespace utamark {
 
 namespace {
 
-// How the lane looks (shown, following, spectrogram, its height) is the user's, kept beside the
-// other state of this program and never in utamark.ini.
-QSettings laneState() {
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-                         QStringLiteral("/waveform.ini"),
-                     QSettings::IniFormat);
-}
-
+// How the lane looks is the user's, kept in the store's waveform.ini and never in utamark.ini.
 const QString kShownKey = QStringLiteral("lane/shown");
 const QString kFollowKey = QStringLiteral("lane/follow");
 const QString kSpectrogramKey = QStringLiteral("lane/spectrogram");
@@ -37,22 +29,23 @@ const QString kHeightKey = QStringLiteral("lane/height");
 
 } // namespace
 
-WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback)
-    : QObject(&window), window_(window), playback_(playback),
+WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback,
+                             SettingsStore& store)
+    : QObject(&window), window_(window), playback_(playback), store_(store),
       lane_(new WaveformLane(window.edits())), loader_(new WaveformLoader(this)) {
-    lane_->setPreferredHeight(laneState().value(kHeightKey, WaveformLane::kHeight).toInt());
+    lane_->setPreferredHeight(store_.laneValue(kHeightKey, WaveformLane::kHeight).toInt());
     window_.setLane(lane_);
 
-    shown_ = laneState().value(kShownKey, true).toBool();
+    shown_ = store_.laneValue(kShownKey, true).toBool();
     setShown(shown_);
-    lane_->setFollowing(laneState().value(kFollowKey, false).toBool());
-    setSpectrogram(laneState().value(kSpectrogramKey, false).toBool());
+    lane_->setFollowing(store_.laneValue(kFollowKey, false).toBool());
+    setSpectrogram(store_.laneValue(kSpectrogramKey, false).toBool());
     lane_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The window lays the lane out again when told whether it shows.
     connect(lane_, &WaveformLane::heightChanged, this, [this] { window_.setLaneShown(shown_); });
     connect(lane_, &WaveformLane::heightChosen, this,
-            [](int height) { laneState().setValue(kHeightKey, height); });
+            [this](int height) { store_.setLaneValue(kHeightKey, height); });
 
     connect(loader_, &WaveformLoader::started, this,
             [this] { lane_->setMessage(QStringLiteral("波形を読み込んでいます…")); });
@@ -100,20 +93,20 @@ bool WaveformSetup::eventFilter(QObject* watched, QEvent* event) {
 void WaveformSetup::registerCommands(CommandTable& commands) {
     commands.add({QStringLiteral("mnuWaveform"), QStringLiteral("波形(&W)"), {},
                   [this] {
-                      laneState().setValue(kShownKey, !shown_);
+                      store_.setLaneValue(kShownKey, !shown_);
                       setShown(!shown_);
                   },
                   {}, [this] { return shown_; }});
     commands.add({QStringLiteral("mnuLaneFollow"), QStringLiteral("追従(&F)"), {},
                   [this] {
                       lane_->setFollowing(!lane_->following());
-                      laneState().setValue(kFollowKey, lane_->following());
+                      store_.setLaneValue(kFollowKey, lane_->following());
                   },
                   {}, [this] { return lane_->following(); }});
     commands.add({QStringLiteral("mnuSpectrogram"), QStringLiteral("スペクトログラム(&R)"), {},
                   [this] {
                       setSpectrogram(!spectrogram());
-                      laneState().setValue(kSpectrogramKey, spectrogram());
+                      store_.setLaneValue(kSpectrogramKey, spectrogram());
                   },
                   {}, [this] { return spectrogram(); }});
     // The snap changes a cell's tag, which the text view would not show and would overwrite on
@@ -176,8 +169,9 @@ bool WaveformSetup::snapCurrentTag() {
     return true;
 }
 
-WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback) {
-    return new WaveformSetup(window, playback);
+WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback,
+                                  SettingsStore& store) {
+    return new WaveformSetup(window, playback, store);
 }
 
 } // namespace utamark

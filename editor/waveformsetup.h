@@ -12,6 +12,7 @@ namespace utamark {
 class CommandTable;
 class MainWindow;
 class PlaybackController;
+class SettingsStore;
 class WaveformLane;
 class WaveformLoader;
 
@@ -19,7 +20,7 @@ class WaveformSetup final : public QObject {
     Q_OBJECT
 public:
     // Owned by the window.
-    WaveformSetup(MainWindow& window, PlaybackController& playback);
+    WaveformSetup(MainWindow& window, PlaybackController& playback, SettingsStore& store);
 
     WaveformLane& lane() { return *lane_; }
     WaveformLoader& loader() { return *loader_; }
@@ -42,12 +43,14 @@ private:
 
     MainWindow& window_;
     PlaybackController& playback_;
+    SettingsStore& store_;
     WaveformLane* lane_;
     WaveformLoader* loader_;
     bool shown_ = true;
 };
 
 // The one call that adds the lane to a window.
-WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback);
+WaveformSetup* installWaveformLane(MainWindow& window, PlaybackController& playback,
+                                  SettingsStore& store);
 
 } // namespace utamark

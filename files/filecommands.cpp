@@ -21,6 +21,7 @@
 #include "render/karaokepainter.h"
 #include "settings/corevalues.h"
 #include "settings/settingsfile.h"
+#include "settings/settingsstore.h"
 
 #include <QAction>
 #include <QScopedValueRollback>
@@ -404,10 +405,10 @@ void FileCommands::shutdown() {
     Settings& settings = parts_.settings;
     if (settings.StartupSize == kStartupSizeAtExit) {
         QString error;
-        if (!SaveInitFile_Quit(parts_.settingsPath, settings, window_.outerSize(), &error))
+        if (!parts_.store.saveWithWindowSize(window_.outerSize(), &error))
             parts_.prompts.message(PromptIcon::Warning, QStringLiteral("設定を保存できませんでした"),
-                                      parts_.settingsPath + QStringLiteral("\n") + error,
-                                      PromptButtons::Ok);
+                                   parts_.store.mainPath() + QStringLiteral("\n") + error,
+                                   PromptButtons::Ok);
     }
     window_.hide();
 }

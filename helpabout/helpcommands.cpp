@@ -4,6 +4,7 @@
 #include "editor/mainwindow.h"
 #include "editor/viewswitcher.h"
 #include "helpabout/aboutbox.h"
+#include "settings/settingsstore.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -13,7 +14,7 @@ namespace utamark {
 HelpCommands::HelpCommands(EditorParts& parts, HelpViewer::Opener opener,
                            const QString& helpFolder)
     : QObject(&parts.window), parts_(parts), window_(parts.window),
-      viewer_(parts.prompts, QFileInfo(parts.settingsPath).absolutePath(), helpFolder,
+      viewer_(parts.prompts, QFileInfo(parts.store.mainPath()).absolutePath(), helpFolder,
               std::move(opener)) {
     // A frameset left behind opens at the start page, not at whatever was asked for last.
     window_.shutdown = [this, previous = std::move(window_.shutdown)] {

@@ -1,7 +1,8 @@
 #pragma once
 // What the user chooses for timing beyond the 25 lines of utamark.ini, kept in "timing.ini" in
 // the user's config folder: how far before a tag a replay starts ("replay/leadSeconds"), which
-// cells the tag keys pass ("tagging/skip") and whether a nudge replays ("nudge/replay").
+// cells the tag keys pass ("tagging/skip") and whether a nudge replays ("nudge/replay"). The
+// editor reads and writes them through its settings store.
 
 #include "lyrics/tagskip.h"
 
@@ -12,11 +13,14 @@ namespace utamark {
 QString TimingStatePath();
 
 // None when nothing (or nothing known) is stored.
-TagSkip LoadTagSkip();
-void SaveTagSkip(TagSkip skip);
+TagSkip LoadTagSkip(const QString& path = TimingStatePath());
+void SaveTagSkip(TagSkip skip, const QString& path = TimingStatePath());
 
 // On when nothing is stored.
-bool LoadNudgeReplay();
-void SaveNudgeReplay(bool on);
+bool LoadNudgeReplay(const QString& path = TimingStatePath());
+void SaveNudgeReplay(bool on, const QString& path = TimingStatePath());
+
+// 2 s when nothing, or nothing within 0–60 s, is stored.
+int LoadReplayLeadMs(const QString& path = TimingStatePath());
 
 } // namespace utamark

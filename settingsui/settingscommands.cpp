@@ -3,11 +3,9 @@
 #include "editor/cellcanvas.h"
 #include "editor/commandtable.h"
 #include "editor/mainwindow.h"
-#include "editor/playback.h"
 #include "editor/viewswitcher.h"
 #include "lyrics/documentcontent.h"
-#include "settings/settingsfile.h"
-#include "settings/timingstate.h"
+#include "settings/settingsstore.h"
 #include "settingsui/settingsdialog.h"
 #include "ui/prompts.h"
 
@@ -30,17 +28,20 @@ void ReadCellsAgain(EditorParts& parts, int current) {
 } // namespace
 
 bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
-    MainWindow& window = parts.window;
-    const bool reread = parts.settings.WideSymbols != settings.WideSymbols;
-    parts.settings = settings;
     QString reason;
-    const bool saved = SaveSettingsFile(parts.settingsPath, settings, &reason);
+    const bool saved = parts.store.apply(settings, &reason);
     if (!saved)
         parts.prompts.message(PromptIcon::Warning, QStringLiteral("設定"),
-                                 QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2\n"
-                                                "変更した設定は、今回の起動中だけ有効です。")
-                                     .arg(QDir::toNativeSeparators(parts.settingsPath), reason),
-                                 PromptButtons::Ok);
+                              QStringLiteral("設定ファイルを保存できませんでした。\n%1\n%2\n"
+                                             "変更した設定は、今回の起動中だけ有効です。")
+                                  .arg(QDir::toNativeSeparators(parts.store.mainPath()), reason),
+                              PromptButtons::Ok);
+    return saved;
+}
+
+void ShowNewSettings(EditorParts& parts, const Settings& previous) {
+    MainWindow& window = parts.window;
+    const bool reread = previous.WideSymbols != parts.settings.WideSymbols;
     const int current = parts.doc.state.CursorIndex;
     window.applySettings();
     // In the text view the cells are made again from the text when it is left; in the cell
@@ -55,28 +56,22 @@ bool ApplyNewSettings(EditorParts& parts, const Settings& settings) {
     // The preview's look again on the cells laid out anew.
     if (parts.views.activeView() == ViewMode::Preview)
         parts.views.refresh();
-    return saved;
 }
 
-bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp,
-                        PlaybackController& playback) {
+bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp) {
     SettingsDialog dialog(parts.settings, parts.prompts, showHelp, &parts.window);
-    dialog.setTagSkip(playback.tagSkip());
+    dialog.setTagSkip(parts.store.tagSkip());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     ApplyNewSettings(parts, dialog.result());
-    if (dialog.tagSkip() != playback.tagSkip()) {
-        playback.setTagSkip(dialog.tagSkip());
-        SaveTagSkip(dialog.tagSkip());
-    }
+    parts.store.setTagSkip(dialog.tagSkip());
     return true;
 }
 
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp,
-                             PlaybackController& playback) {
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp) {
     commands.add({QStringLiteral("mnuSet"), QStringLiteral("設定(&S)"), {},
-                  [&parts, showHelp = std::move(showHelp), &playback] {
-                      OpenSettingsDialog(parts, showHelp, playback);
+                  [&parts, showHelp = std::move(showHelp)] {
+                      OpenSettingsDialog(parts, showHelp);
                   },
                   {}, {}});
 }

@@ -12,25 +12,27 @@ namespace utamark {
 
 class CommandTable;
 class MainWindow;
-class PlaybackController;
 
-// Stores `settings` as the window's settings, writes the settings file (a box names the file and
-// the reason when it cannot be written; the values still apply for this run) and applies fonts,
-// colours and the cell layout. The cells are laid out again where they are: the current cell
-// stays current. False when the file could not be written.
+// Puts `settings` in force through the store, which writes the settings file (a box names the
+// file and the reason when it cannot be written; the values still apply for this run). False
+// when the file could not be written.
 bool ApplyNewSettings(EditorParts& parts, const Settings& settings);
+
+// The views after new settings (`previous` were in force before): fonts, colours and the cell
+// layout; the cells cut again when the symbols to widen changed. The cells are laid out again
+// where they are: the current cell stays current. The root runs it on every change the store
+// reports.
+void ShowNewSettings(EditorParts& parts, const Settings& previous);
 
 // Shows a help page by its file name; the composition root hands it in, so this folder needs no
 // help viewer.
 using ShowHelpPage = std::function<void(const QString& page)>;
 
-// Shows the dialog modally; true when OK was pressed. The cells the tag keys pass are stored in
-// the user's timing state and handed to the playback's tag keys.
-bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp,
-                        PlaybackController& playback);
+// Shows the dialog modally; true when OK was pressed. The cells the tag keys pass go to the
+// store's timing state, which the tag keys read.
+bool OpenSettingsDialog(EditorParts& parts, const ShowHelpPage& showHelp);
 
 // "設定(&S)" and the toolbar's "設定" button, as mnuSet.
-void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp,
-                             PlaybackController& playback);
+void RegisterSettingsCommand(CommandTable& commands, EditorParts& parts, ShowHelpPage showHelp);
 
 } // namespace utamark
