@@ -14,6 +14,7 @@
 #include "editor/timingcommands.h"
 #include "editor/viewswitcher.h"
 #include "editor/waveformsetup.h"
+#include "editor/waveformlane.h"
 #include "files/autosave.h"
 #include "files/filecommands.h"
 #include "files/videoexport.h"
@@ -40,6 +41,10 @@ EditorContext::EditorContext(Options options)
     if (recentMenu_)
         ownMenus.emplace(QStringLiteral("mnuRecent"), recentMenu_->menu());
     window_->buildMenusAndToolBar(commands, ownMenus);
+    connectPlayer();
+    connectDocument();
+    connectViews();
+    connectFiles();
     connectCommands();
     connectSettings();
 }
@@ -115,6 +120,56 @@ void EditorContext::connectCommands() {
     QObject::connect(readings_, &ReadingCommands::finished, table, refresh);
     QObject::connect(&store, &SettingsStore::timingChanged, table, refresh);
     commands.refresh();
+}
+
+void EditorContext::connectPlayer() {
+    PlaybackController* p = playback_;
+    QObject::connect(p, &PlaybackController::positionShown, preview_, &KaraokePreview::onPosition);
+    QObject::connect(p, &PlaybackController::stopped, preview_, &KaraokePreview::showStopped);
+    QObject::connect(p, &PlaybackController::mediaOpened, preview_, &KaraokePreview::mediaOpened);
+    // However media was opened (menu, drop, command line), its lyrics may lie beside it.
+    QObject::connect(p, &PlaybackController::mediaOpened, files_, &FileCommands::CheckFile);
+    QObject::connect(p, &PlaybackController::positionShown, timing_, &TimingCommands::onPosition);
+    QObject::connect(p, &PlaybackController::mediaOpened, timing_,
+                     &TimingCommands::applyPanelRate);
+    QObject::connect(p, &PlaybackController::mediaClosed, timing_, &TimingCommands::stopLoop);
+    if (WaveformSetup* w = waveform_) {
+        QObject::connect(p, &PlaybackController::mediaOpened, w, &WaveformSetup::mediaOpened);
+        QObject::connect(p, &PlaybackController::mediaClosed, w, &WaveformSetup::mediaClosed);
+        QObject::connect(p, &PlaybackController::positionShown, w, &WaveformSetup::showPosition);
+        QObject::connect(p, &PlaybackController::stopped, &w->lane(), &WaveformLane::showStopped);
+        QObject::connect(&w->lane(), &WaveformLane::seekRequested, p, [p](double seconds) {
+            if (MediaPlayer* player = p->player())
+                player->setCurrentPosition(seconds);
+            p->returnFocusToView();
+        });
+    }
+}
+
+void EditorContext::connectDocument() {
+    QObject::connect(&edits, &DocumentEditor::documentReset, preview_,
+                     &KaraokePreview::documentReset);
+    QObject::connect(&edits, &DocumentEditor::cursorMoved, tags_, &TagTools::cursorMoved);
+    QObject::connect(&edits, &DocumentEditor::cellsChanged, tags_, &TagTools::recheckMark);
+    QObject::connect(&edits, &DocumentEditor::rubyChanged, tags_, &TagTools::recheckMark);
+    QObject::connect(&edits, &DocumentEditor::documentReset, tags_, &TagTools::forgetMark);
+}
+
+void EditorContext::connectViews() {
+    QObject::connect(views_, &ViewSwitcher::seekToTagRequested, playback_,
+                     &PlaybackController::SeekToTag);
+    QObject::connect(views_, &ViewSwitcher::adjustDialogSyncRequested, tags_,
+                     &TagTools::syncAdjustDialog);
+    QObject::connect(views_, &ViewSwitcher::currentTagChanged, tags_,
+                     &TagTools::syncAdjustDialog);
+    QObject::connect(views_, &ViewSwitcher::rubyLinesUnread, rubies_,
+                     &RubyCommands::reportUnreadLines);
+}
+
+void EditorContext::connectFiles() {
+    if (recentMenu_)
+        QObject::connect(files_, &FileCommands::lyricsFileUsed, recentMenu_,
+                         &RecentFilesMenu::fileUsed);
 }
 
 void EditorContext::connectSettings() {

@@ -121,6 +121,13 @@ private:
     void connectCommands();
     // The views follow the settings the store puts in force.
     void connectSettings();
+    // Between the units: what the player, the document, the views and the file commands say,
+    // and who follows it. Connected in the order the units are made, which is the order they
+    // hear each signal in.
+    void connectPlayer();
+    void connectDocument();
+    void connectViews();
+    void connectFiles();
 
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts* prompts_ = nullptr;

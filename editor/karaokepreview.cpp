@@ -77,30 +77,30 @@ KaraokePreview::KaraokePreview(EditorParts& parts, PlaybackController& playback)
       canvas_(parts.window.canvas()) {
     MainWindow& window = parts_.window;
     connect(&frames_, &FrameClock::frame, this, &KaraokePreview::onFrame);
-    connect(&playback_, &PlaybackController::positionShown, this, &KaraokePreview::onPosition);
-    // Stopped is back at the start: the preview shows the start, not what was sung last.
-    connect(&playback_, &PlaybackController::stopped, this, [this] {
-        positionMs_ = 0;
-        if (!active_)
-            return;
-        frames_.stop();
-        ShowPreview(0);
-    });
-    // The open commands and the rebuilds enter the view again on the new cells.
-    connect(&parts_.edits, &DocumentEditor::documentReset, this, [this] {
-        if (active_)
-            enter();
-    });
-    connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
-        positionMs_ = 0;
-        if (active_)
-            enter();
-    });
     // These come after the wheel's line step and the cell click's move and seek: the display
     // shows the position the seek went to (a cell without a tag moves nothing to show).
     connect(&window, &MainWindow::cellWheelStep, this, &KaraokePreview::showPlayerPosition);
     connect(window.canvas(), &CellCanvas::cellClicked, this, &KaraokePreview::showPlayerPosition);
     connect(label_, &LineLabel::clicked, this, &KaraokePreview::showPlayerPosition);
+}
+
+void KaraokePreview::showStopped() {
+    positionMs_ = 0;
+    if (!active_)
+        return;
+    frames_.stop();
+    ShowPreview(0);
+}
+
+void KaraokePreview::documentReset() {
+    if (active_)
+        enter();
+}
+
+void KaraokePreview::mediaOpened() {
+    positionMs_ = 0;
+    if (active_)
+        enter();
 }
 
 KaraokePreview::~KaraokePreview() {

@@ -69,6 +69,14 @@ public:
     void leave();
     bool isActive() const { return active_; }
 
+    // What the player and the document tell the preview (connected by the editor context).
+    void onPosition(double seconds);
+    // Stopped is back at the start: the preview shows the start, not what was sung last.
+    void showStopped();
+    // The open commands and the rebuilds enter the view again on the new cells.
+    void documentReset();
+    void mediaOpened();
+
     // One update at a playback time, in milliseconds.
     void ShowPreview(std::int64_t nowMs);
 
@@ -86,7 +94,6 @@ private:
     // The band above the row of a base where the row's readings are drawn, across the row.
     QRect readingBand(const Ruby& ruby) const;
     void updateReading(int cell);
-    void onPosition(double seconds);
     void onFrame();
     // Shows where the player stands (nothing without media).
     void showPlayerPosition();

@@ -94,7 +94,6 @@ PlaybackController::PlaybackController(EditorParts& parts, MediaPlayer::Output o
     };
     connect(&window_, &MainWindow::cellKeyDown, this, &PlaybackController::onCellKey);
     connect(&window_, &MainWindow::cellWheelStep, this, &PlaybackController::onWheelStep);
-    connect(&parts_.views, &ViewSwitcher::seekToTagRequested, this, &PlaybackController::SeekToTag);
 }
 
 PlaybackController::~PlaybackController() = default;

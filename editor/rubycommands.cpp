@@ -62,11 +62,11 @@ QString RubyDialog::base() const { return base_->text(); }
 QString RubyDialog::reading() const { return reading_->text(); }
 bool RubyDialog::everywhere() const { return everywhere_->isChecked(); }
 
-RubyCommands::RubyCommands(EditorParts& parts) : QObject(&parts.window), parts_(parts) {
-    connect(&parts_.views, &ViewSwitcher::rubyLinesUnread, this, [this](const QStringList& lines) {
-        parts_.prompts.message(PromptIcon::Warning, kRubyProblemTitle, RubyProblemText(lines),
-                               PromptButtons::Ok);
-    });
+RubyCommands::RubyCommands(EditorParts& parts) : QObject(&parts.window), parts_(parts) {}
+
+void RubyCommands::reportUnreadLines(const QStringList& lines) {
+    parts_.prompts.message(PromptIcon::Warning, kRubyProblemTitle, RubyProblemText(lines),
+                           PromptButtons::Ok);
 }
 
 void RubyCommands::registerCommands(CommandTable& commands) {

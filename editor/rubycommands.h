@@ -33,10 +33,13 @@ private:
 class RubyCommands final : public QObject {
     Q_OBJECT
 public:
-    // Adds its items to the "ツール(&T)" menu. Owned by the window.
+    // Owned by the window.
     explicit RubyCommands(EditorParts& parts);
 
-    // mnuRuby and mnuRubyRemove, registered and bound to the menu items.
+    // Edited "@Ruby" lines the text view could not read: the user is told which.
+    void reportUnreadLines(const QStringList& lines);
+
+    // mnuRuby and mnuRubyRemove.
     void registerCommands(CommandTable& commands);
 
     // Opens the dialog for the current cell (or the text view's selection).

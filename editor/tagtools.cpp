@@ -49,30 +49,23 @@ TagTools::TagTools(EditorParts& parts)
     connect(window_.textBox(), &LyricsTextEdit::adjustTagRequested, this,
             &TagTools::toggleAdjustDialog);
 
-    // A dialog not made yet has nothing to follow: it reads the current tag when it is made.
-    const auto sync = [this] {
-        if (dialog_)
-            dialog_->SyncAdjustDialog();
-    };
-    connect(&parts_.views, &ViewSwitcher::adjustDialogSyncRequested, this, sync);
-    // Whatever moved the current cell or changed its tag, the dialog's base is the tag there.
-    connect(&parts_.views, &ViewSwitcher::currentTagChanged, this, sync);
     // Every change of the selection, by key as well as by mouse, so that the dialog never acts on
     // a tag other than the one it shows.
     connect(window_.textBox(), &LyricsTextEdit::selectionChanged, this, [this] {
         if (parts_.views.activeView() == ViewMode::Text && window_.textBox()->isVisible())
             parts_.views.SyncAdjustDialog();
     });
-    // Undo and redo move the current cell and may change the tag there.
-    connect(&parts_.edits, &DocumentEditor::cursorMoved, this, [this] {
-        if (parts_.views.activeView() == ViewMode::Standard)
-            parts_.views.SyncAdjustDialog();
-    });
-    // Whatever changed a tag may have put the marked one in order (an undo of the tag before it,
-    // a mora retimed); rebuilt cells have their colours from their tags again.
-    connect(&parts_.edits, &DocumentEditor::cellsChanged, this, &TagTools::recheckMark);
-    connect(&parts_.edits, &DocumentEditor::rubyChanged, this, &TagTools::recheckMark);
-    connect(&parts_.edits, &DocumentEditor::documentReset, this, [this] { markedCell_ = 0; });
+}
+
+void TagTools::syncAdjustDialog() {
+    // A dialog not made yet has nothing to follow: it reads the current tag when it is made.
+    if (dialog_)
+        dialog_->SyncAdjustDialog();
+}
+
+void TagTools::cursorMoved() {
+    if (parts_.views.activeView() == ViewMode::Standard)
+        parts_.views.SyncAdjustDialog();
 }
 
 void TagTools::recheckMark() {

@@ -38,6 +38,16 @@ public:
     TagAdjustDialog& adjustDialog();
     bool adjustDialogVisible() const;
 
+    // What the views and the document tell the tag tools (connected by the editor context).
+    // Whatever moved the current cell or changed its tag, the dialog's base is the tag there.
+    void syncAdjustDialog();
+    // Undo and redo move the current cell and may change the tag there.
+    void cursorMoved();
+    // Whatever changed a tag may have put the marked one in order (an undo of the tag before
+    // it, a mora retimed); rebuilt cells have their colours from their tags again.
+    void recheckMark();
+    void forgetMark() { markedCell_ = 0; }
+
 signals:
     // The dialog was shown or hidden (its toggle shows which).
     void adjustDialogShownChanged();
@@ -45,8 +55,6 @@ signals:
 private:
     void remove(TagRemoval which);
     void setAdjustShown(bool shown);
-    // Gives the cell marked by the check its colour back once its stop is in order again.
-    void recheckMark();
 
     EditorParts& parts_;
     MainWindow& window_;

@@ -20,14 +20,12 @@ namespace utamark {
 TimingCommands::TimingCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), playback_(playback) {
 
-    connect(&playback_, &PlaybackController::positionShown, this, &TimingCommands::onPosition);
-    // A newly opened file starts at normal speed in the engine; the slider says otherwise.
-    connect(&playback_, &PlaybackController::mediaOpened, this, [this] {
-        const int rate = playback_.panel().currentRate();
-        if (MediaPlayer* player = playback_.player(); player && rate != 100)
-            player->setPlaybackRate(rate);
-    });
-    connect(&playback_, &PlaybackController::mediaClosed, this, &TimingCommands::stopLoop);
+}
+
+void TimingCommands::applyPanelRate() {
+    const int rate = playback_.panel().currentRate();
+    if (MediaPlayer* player = playback_.player(); player && rate != 100)
+        player->setPlaybackRate(rate);
 }
 
 void TimingCommands::registerCommands(CommandTable& commands) {

@@ -42,12 +42,16 @@ public:
     void stepSpeed(int levels);
     void normalSpeed();
 
+    // Every position shown: the loop goes back to its line's start at its end.
+    void onPosition(double seconds);
+    // A newly opened file starts at normal speed in the engine; the slider may say otherwise.
+    void applyPanelRate();
+
 signals:
     // The loop started or stopped.
     void loopChanged();
 
 private:
-    void onPosition(double seconds);
     void syncLoopAction();
 
     EditorParts& parts_;

@@ -63,24 +63,17 @@ WaveformSetup::WaveformSetup(MainWindow& window, PlaybackController& playback,
         lane_->setMessage(message);
     });
 
-    connect(&playback_, &PlaybackController::mediaOpened, this, &WaveformSetup::mediaOpened);
-    connect(&playback_, &PlaybackController::mediaClosed, this, &WaveformSetup::mediaClosed);
-    connect(&playback_, &PlaybackController::positionShown, lane_, [this](double seconds) {
-        const MediaPlayer* player = playback_.player();
-        lane_->setPlaying(player && player->state() == PlayState::Running);
-        lane_->setPosition(seconds);
-    });
-    connect(&playback_, &PlaybackController::stopped, lane_, &WaveformLane::showStopped);
     // Every move of the current cell (keys, clicks, tag keys, undo) ends with the cursor frame
     // placed on it; the lane looks again then.
     window_.canvas()->cursorFrame()->installEventFilter(this);
     // A step from mora to mora leaves the frame where it is.
     connect(window_.canvas(), &CellCanvas::cursorPlaced, lane_, &WaveformLane::followCursor);
-    connect(lane_, &WaveformLane::seekRequested, this, [this](double seconds) {
-        if (MediaPlayer* player = playback_.player())
-            player->setCurrentPosition(seconds);
-        playback_.returnFocusToView();
-    });
+}
+
+void WaveformSetup::showPosition(double seconds) {
+    const MediaPlayer* player = playback_.player();
+    lane_->setPlaying(player && player->state() == PlayState::Running);
+    lane_->setPosition(seconds);
 }
 
 bool WaveformSetup::eventFilter(QObject* watched, QEvent* event) {

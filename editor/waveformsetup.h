@@ -31,12 +31,15 @@ public:
     // mnuSnapOnset ("オンセットに合わせる", in the standard view).
     void registerCommands(CommandTable& commands);
 
+    // What the player tells the lane (connected by the editor context).
+    void mediaOpened(const QString& path);
+    void mediaClosed();
+    void showPosition(double seconds);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void mediaOpened(const QString& path);
-    void mediaClosed();
     void setShown(bool shown);
     bool spectrogram() const;
     void setSpectrogram(bool on);

@@ -32,9 +32,6 @@ FileCommands::FileCommands(EditorParts& parts, PlaybackController& playback)
     : QObject(&parts.window), parts_(parts), window_(parts.window), playback_(playback) {
     window_.closeCheck = [this] { return closeCheck(); };
     window_.shutdown = [this] { shutdown(); };
-    // However media was opened (menu, drop, command line), its lyrics may lie beside it.
-    connect(&playback, &PlaybackController::mediaOpened, this,
-            [this](const QString& path) { CheckFile(path); });
     InstallFileDrops(window_, [this](const QString& path) { DragDoropOpenFile(path); });
 }
 

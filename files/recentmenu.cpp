@@ -22,10 +22,11 @@ RecentFilesMenu::RecentFilesMenu(EditorParts& parts, FileCommands& files, Recent
         recent_.refresh();
         rebuild();
     });
-    connect(&files, &FileCommands::lyricsFileUsed, this, [this](const QString& path) {
-        recent_.add(path);
-        rebuild();
-    });
+    rebuild();
+}
+
+void RecentFilesMenu::fileUsed(const QString& path) {
+    recent_.add(path);
     rebuild();
 }
 

@@ -31,6 +31,8 @@ public:
     QMenu* menu() const { return menu_; }
     // Opens a listed file as the lyrics, asking about unsaved changes first.
     void open(const QString& path);
+    // A lyrics file was opened or saved: it goes first in the list.
+    void fileUsed(const QString& path);
 
 private:
     void rebuild();
