@@ -38,7 +38,8 @@ int usage() {
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
                                  "       utamark-cli onsets MEDIA\n") +
-                      formatsUsage() + renderUsage() + offsetUsage() + readingsUsage());
+                      formatsUsage() + renderUsage() + offsetUsage() + syncUsage() +
+                      readingsUsage());
     return 2;
 }
 
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
     if (const auto code = RunReadingsCommand(args))
         return *code;
     if (const auto code = RunOffsetCommand(args))
+        return *code;
+    if (const auto code = RunSyncCommand(args))
         return *code;
     if (args.size() >= 6 && args[1] == u"shift")
         return shift(args[2], args[3], args.mid(4));

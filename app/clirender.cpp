@@ -1,8 +1,8 @@
 #include "app/clirender.h"
 
 #include "app/clicommon.h"
-#include "lyrics/filenames.h"
 #include "lyrics/writetarget.h"
+#include "lyrics/filenames.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
 #include "waveform/offsetfinder.h"

@@ -92,8 +92,7 @@ bool StreamReader::open(const QString& path, AVMediaType type, QString& error) {
         format_->streams[i]->discard = int(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
     if (!decoder) {
-        error = QStringLiteral("no decoder for ") +
-                QString::fromUtf8(avcodec_get_name(stream_->codecpar->codec_id));
+        error = QStringLiteral("no decoder for ") + QString::fromUtf8(avcodec_get_name(stream_->codecpar->codec_id));
         return false;
     }
     codec_.reset(avcodec_alloc_context3(decoder));
@@ -315,8 +314,7 @@ void VideoInput::convert(const AVFrame* f) {
         swsFormat_ = f->format;
         // Fit the picture, with its pixels' own shape, inside the frame.
         AVRational sar = f->sample_aspect_ratio;
-        const double aspect =
-            (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * f->width / f->height;
+        const double aspect = (sar.num > 0 && sar.den > 0 ? av_q2d(sar) : 1.0) * f->width / f->height;
         int w = frame_.width(), h = int(std::lround(frame_.width() / aspect));
         if (h > frame_.height()) {
             h = frame_.height();

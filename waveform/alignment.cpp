@@ -49,6 +49,12 @@ public:
         spectrum_ = static_cast<AVComplexFloat*>(
             av_malloc(sizeof(AVComplexFloat) * std::size_t(size / 2 + 1)));
         ok_ = made && real_ && spectrum_;
+        // The transforms may read past the values they are given: zeros there, never
+        // whatever the allocator left (a NaN from it spoiled whole correlations).
+        if (ok_) {
+            std::fill(real_, real_ + size + 2, 0.0f);
+            std::fill(spectrum_, spectrum_ + size / 2 + 1, AVComplexFloat{0.0f, 0.0f});
+        }
     }
     ~RealFft() {
         av_tx_uninit(&forward_);

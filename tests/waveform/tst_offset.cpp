@@ -6,6 +6,9 @@
 #include "waveform/offsetfinder.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +168,77 @@ private slots:
         QCOMPARE(r.code, 1);
         QCOMPARE(r.err, kNotSameMusicText + u'\n');
         QCOMPARE(r.out.count(u'\t'), 2);
+    }
+
+    // Every tag, the morae of a reading too, moved to where it sounds in the other recording.
+    void syncMovesEveryTagOntoTheOtherRecording() {
+        const QDir dir(dir_.path());
+        const QString lyrics = dir.filePath(QStringLiteral("timed.kra"));
+        QFile f(lyrics);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[00:01:00]\xe5\xb3\xb6[00:03:50]\xe3\x81\x82[00:12:34]\r\n"
+                "[00:17:20]\xe3\x81\x84[00:19:90]\r\n"
+                "@Ruby1=\xe5\xb3\xb6,\xe3\x81\x97[00:00:80]\xe3\x81\xbe\r\n");
+        f.close();
+        const QString other =
+            made(QStringLiteral("sync.mp3"),
+                 {"-i", song_.accompaniment, "-af",
+                  "asetrate=43438.5,aresample=44100,adelay=54441S:all=1", "-c:a", "libmp3lame"});
+        const QString out = dir.filePath(QStringLiteral("synced.kra"));
+        CliRun r = runCli({"sync", lyrics, song_.vocal, other, out});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.startsWith(QStringLiteral("offset: 1234.")));
+        const auto truth = [](double ms) { return 54441.0 / 44.1 + ms / 0.985; };
+        r = runCli({"json", out});
+        QCOMPARE(r.code, 0);
+        const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QList<double> tags;
+        for (const QJsonValue line : json[QStringLiteral("lines")].toArray())
+            for (const QJsonValue cell : line[QStringLiteral("cells")].toArray())
+                if (!cell[QStringLiteral("ms")].isNull())
+                    tags << cell[QStringLiteral("ms")].toDouble();
+        const QList<double> was = {1000, 3500, 12340, 17200, 19900};
+        QCOMPARE(tags.size(), was.size());
+        // Within 5 ms, and the hundredths a tag holds round by up to 5 more.
+        for (qsizetype i = 0; i < tags.size(); ++i)
+            QVERIFY2(std::abs(tags[i] - truth(was[i])) <= 5.0 + 5.0,
+                     qPrintable(QStringLiteral("%1 %2").arg(tags[i]).arg(truth(was[i]))));
+        const QJsonArray morae =
+            json[QStringLiteral("rubies")].toArray()[0][QStringLiteral("morae")].toArray();
+        QCOMPARE(morae.size(), 2);
+        QVERIFY(std::abs(morae[1][QStringLiteral("ms")].toDouble() - truth(1800)) <= 10.0);
+    }
+
+    void syncCountsTagsClampedAndRefusesOtherMusic() {
+        const QDir dir(dir_.path());
+        const QString lyrics = dir.filePath(QStringLiteral("early.kra"));
+        QFile f(lyrics);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[00:01:00]a[00:02:00]b[00:06:00]c[00:07:00]\r\n");
+        f.close();
+        // The other starts 5 s into the song: the first two tags fall before it.
+        const QString cut = made(QStringLiteral("cut.wav"), {"-i", song_.accompaniment, "-af",
+                                                             "atrim=start=5,asetpts=PTS-STARTPTS"});
+        const QString out = dir.filePath(QStringLiteral("clamped.kra"));
+        CliRun r = runCli({"sync", lyrics, song_.vocal, cut, out});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.endsWith(
+                     out + QStringLiteral(
+                               ": written; 2 tags were clamped at [00:00:00] or [99:59:99]\n")),
+                 qPrintable(r.err));
+        r = runCli({"cells", out});
+        QVERIFY(r.out.startsWith(
+            QStringLiteral("1\t[00:00:00]\ta\n2\t[00:00:00]\tb\n3\t[00:01:00]\tc\n")));
+
+        const QString noise = made("sync-noise.wav", {"-f", "lavfi", "-i", "anoisesrc=d=10:a=0.3"});
+        const QString never = dir.filePath(QStringLiteral("never.kra"));
+        r = runCli({"sync", lyrics, song_.vocal, noise, never});
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, noise + QStringLiteral(": ") + kNotSameMusicText + u'\n');
+        QVERIFY(!QFileInfo::exists(never));
+        r = runCli({"sync", lyrics, song_.vocal, out});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.err.startsWith(QStringLiteral("usage:")));
     }
 
     void commandRefusesBadInput() {
