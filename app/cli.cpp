@@ -3,6 +3,7 @@
 
 #include "app/clicommon.h"
 #include "app/cliformats.h"
+#include "app/clioffset.h"
 #include "app/clirender.h"
 #include "app/clireadings.h"
 #include "app/cliwaveform.h"
@@ -37,7 +38,8 @@ int usage() {
                                  "       utamark-cli paths\n"
                                  "       utamark-cli peaks MEDIA\n"
                                  "       utamark-cli onsets MEDIA\n") +
-                      formatsUsage() + renderUsage() + readingsUsage());
+                      formatsUsage() + renderUsage() + offsetUsage() + syncUsage() +
+                      readingsUsage());
     return 2;
 }
 
@@ -180,6 +182,10 @@ int main(int argc, char** argv) {
     if (const int code = renderCommand(args); code >= 0)
         return code;
     if (const auto code = RunReadingsCommand(args))
+        return *code;
+    if (const auto code = RunOffsetCommand(args))
+        return *code;
+    if (const auto code = RunSyncCommand(args))
         return *code;
     if (args.size() >= 6 && args[1] == u"shift")
         return shift(args[2], args[3], args.mid(4));

@@ -5,15 +5,20 @@
 #include "lyrics/filenames.h"
 #include "render/videorender.h"
 #include "ui/karaokestyle.h"
+#include "waveform/offsetfinder.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cmath>
+#include <optional>
 
 namespace utamark::cli {
 
 QString renderUsage() {
-    return QStringLiteral("       utamark-cli render LYRICS MEDIA OUT.mp4 [--size 1280x720|1920x1080]"
-                          " [--fps 30|60] [--background COLOR|IMAGE]\n");
+    return QStringLiteral(
+        "       utamark-cli render LYRICS MEDIA OUT.mp4 [--size 1280x720|1920x1080]"
+        " [--fps 30|60] [--background COLOR|IMAGE]\n"
+        "         [--audio FILE [--audio-offset MS]]\n");
 }
 
 namespace {
@@ -44,6 +49,8 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s,
         return lyricsPath + QStringLiteral(": ") + LineTooLongText(r.detail.toInt());
     case VideoRenderError::ModuleMissing:
         return r.detail;
+    case VideoRenderError::AudioUnreadable:
+        return s.audioPath + QStringLiteral(": cannot read the sound: ") + r.detail;
     }
     return QString();
 }
@@ -61,6 +68,7 @@ int renderCommand(const QStringList& args) {
     s.outputPath = args[4];
     s.style = KaraokeStyleFrom(lyrics.settings);
     s.backgroundColor = BgrToColor(lyrics.settings.PreviewBackColor);
+    std::optional<double> offsetGiven;
     for (qsizetype i = 5; i < args.size(); i += 2) {
         const QString& option = args[i];
         const QString& value = args[i + 1];
@@ -86,20 +94,62 @@ int renderCommand(const QStringList& args) {
                 return bad(QStringLiteral("--background: neither a colour nor an image file: ") +
                            value);
             }
+        } else if (option == u"--audio") {
+            s.audioPath = value;
+        } else if (option == u"--audio-offset") {
+            bool ok = false;
+            const double ms = value.toDouble(&ok);
+            if (!ok || !std::isfinite(ms))
+                return bad(QStringLiteral("--audio-offset: not a number of milliseconds: ") +
+                           value);
+            offsetGiven = ms;
         } else {
             return bad(QStringLiteral("unknown option: ") + option + QStringLiteral("\nusage:\n") +
                        renderUsage());
         }
     }
+    if (offsetGiven && s.audioPath.isEmpty())
+        return bad(QStringLiteral("--audio-offset: without --audio there is nothing to place"));
     if (!QFileInfo::exists(s.mediaPath))
         return bad(s.mediaPath + QStringLiteral(": no such file"));
     if (const QString problem = NotAFileReason(s.mediaPath); !problem.isEmpty())
         return bad(s.mediaPath + QStringLiteral(": ") + problem);
+    if (!s.audioPath.isEmpty()) {
+        if (!QFileInfo::exists(s.audioPath))
+            return bad(s.audioPath + QStringLiteral(": no such file"));
+        if (const QString problem = NotAFileReason(s.audioPath); !problem.isEmpty())
+            return bad(s.audioPath + QStringLiteral(": ") + problem);
+    }
     if (const int failed = loadLyrics(args[2], lyrics))
         return failed;
     // Refused before the render starts, which may take minutes.
-    if (const int refused = refuseTarget(s.outputPath, {args[2], s.mediaPath, s.imagePath}))
+    if (const int refused =
+            refuseTarget(s.outputPath, {args[2], s.mediaPath, s.imagePath, s.audioPath}))
         return refused;
+    if (offsetGiven) {
+        s.audioOffsetMs = *offsetGiven;
+    } else if (!s.audioPath.isEmpty()) {
+        // The sound is placed where it matches the media; music that does not is refused.
+        const OffsetResult found = FindOffset(s.mediaPath, s.audioPath);
+        switch (found.status) {
+        case OffsetResult::Status::ReferenceFailed:
+            return bad(s.mediaPath + QStringLiteral(": ") + found.error);
+        case OffsetResult::Status::OtherFailed:
+            return bad(s.audioPath + QStringLiteral(": ") + found.error);
+        case OffsetResult::Status::Cancelled:
+            return 2;
+        case OffsetResult::Status::NoMatch:
+            return bad(s.audioPath + QStringLiteral(": ") + kNotSameMusicText);
+        case OffsetResult::Status::Match:
+            break;
+        }
+        s.audioOffsetMs = found.offsetMs;
+        s.audioSpeed = found.speed;
+        print(stderr, QStringLiteral("audio offset: %1 ms, speed %2, score %3\n")
+                          .arg(found.offsetMs, 0, 'f', 2)
+                          .arg(found.speed, 0, 'f', 6)
+                          .arg(found.score, 0, 'f', 3));
+    }
     InstallFontSubstitutes();
     lyrics.doc.state.MediaTitle = MediaTitle(s.mediaPath);
     const auto job = CreateVideoRenderJob(SungLinesOf(lyrics.doc), SongTitle(lyrics.doc), s);

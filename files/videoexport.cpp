@@ -9,7 +9,9 @@
 #include "lyrics/writetarget.h"
 #include "ui/karaokestyle.h"
 #include "ui/prompts.h"
+#include "waveform/offsetfinder.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,6 +40,15 @@ namespace utamark {
 namespace {
 
 const QString kFilterVideo = QStringLiteral("MP4動画(*.mp4)|*.mp4");
+const QString kFilterSound = QStringLiteral(
+    "音声ファイル(*.wav;*.mp3;*.m4a;*.aac;*.ogg;*.opus;*.flac;*.wma)|"
+    "*.wav;*.mp3;*.m4a;*.aac;*.ogg;*.opus;*.flac;*.wma|すべてのファイル(*.*)|*.*");
+
+// Where the accompaniment was found against the song.
+QString PlaceText(const VideoRenderSettings& s) {
+    return QStringLiteral("ずれ %1 ms、速さ %2")
+        .arg(QString::number(s.audioOffsetMs, 'f', 2), QString::number(s.audioSpeed, 'f', 6));
+}
 const QString kFilterImage =
     QStringLiteral("画像ファイル(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|すべてのファイル(*.*)|*.*");
 
@@ -66,6 +77,8 @@ QString Reason(const VideoRenderResult& r, const VideoRenderSettings& s) {
         return LineTooLongText(r.detail.toInt());
     case VideoRenderError::ModuleMissing:
         return QStringLiteral("動画を書き出す部品を開けませんでした。\n%1").arg(r.detail);
+    case VideoRenderError::AudioUnreadable:
+        return QStringLiteral("伴奏のファイルを読めませんでした。\n%1\n%2").arg(s.audioPath, r.detail);
     }
     return QString();
 }
@@ -163,6 +176,31 @@ VideoExportDialog::VideoExportDialog(Prompts& prompts, const VideoRenderSettings
         break;
     }
 
+    // The sound the video plays, when not the media's own: an off-vocal, placed by itself.
+    auto* audioRow = new QHBoxLayout;
+    audio_ = new QLineEdit(s_.audioPath, this);
+    audio_->setObjectName(QStringLiteral("txtAccompaniment"));
+    audio_->setPlaceholderText(QStringLiteral("（空欄なら曲の音声）"));
+    auto* audioButton = new QPushButton(QStringLiteral("参照..."), this);
+    audioButton->setObjectName(QStringLiteral("cmdAccompaniment"));
+    audioRow->addWidget(audio_, 1);
+    audioRow->addWidget(audioButton);
+    // Found again on accepting: the media may have changed since the last render.
+    audioPlace_ = new QLabel(this);
+    audioPlace_->setObjectName(QStringLiteral("lblAccompanimentPlace"));
+    auto* audioRows = new QVBoxLayout;
+    audioRows->addLayout(audioRow);
+    audioRows->addWidget(audioPlace_);
+    form->addRow(QStringLiteral("伴奏（オフボーカル）:"), audioRows);
+    connect(audioButton, &QPushButton::clicked, this, [this] {
+        const QString path = prompts_.openFileName(audio_->text(), kFilterSound);
+        if (!path.isEmpty()) {
+            audio_->setText(path);
+            placeAccompaniment();
+        }
+    });
+    connect(audio_, &QLineEdit::textChanged, this, [this] { audioPlace_->clear(); });
+
     auto* targetRow = new QHBoxLayout;
     target_ = new QLineEdit(s_.outputPath, this);
     target_->setObjectName(QStringLiteral("txtVideoTarget"));
@@ -211,8 +249,34 @@ void VideoExportDialog::refresh() {
         QStringLiteral("background-color: %1").arg(s_.backgroundColor.name()));
 }
 
+bool VideoExportDialog::placeAccompaniment() {
+    const QString path = audio_->text().trimmed();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const OffsetResult r = FindOffset(s_.mediaPath, path);
+    QApplication::restoreOverrideCursor();
+    QString problem;
+    if (r.status == OffsetResult::Status::ReferenceFailed)
+        problem = QStringLiteral("曲のファイルを読めませんでした。\n%1\n%2").arg(s_.mediaPath, r.error);
+    else if (r.status == OffsetResult::Status::OtherFailed)
+        problem = QStringLiteral("伴奏のファイルを読めませんでした。\n%1\n%2").arg(path, r.error);
+    else if (!r.matched())
+        problem = kNotSameMusicText + QStringLiteral("\n") + path;
+    if (!problem.isEmpty()) {
+        placedPath_.clear();
+        audioPlace_->setText(kNotSameMusicText);
+        prompts_.message(PromptIcon::Warning, kRenderVideoTitle, problem, PromptButtons::Ok);
+        return false;
+    }
+    s_.audioOffsetMs = r.offsetMs;
+    s_.audioSpeed = r.speed;
+    placedPath_ = path;
+    audioPlace_->setText(PlaceText(s_));
+    return true;
+}
+
 VideoRenderSettings VideoExportDialog::settings() const {
     VideoRenderSettings s = s_;
+    s.audioPath = audio_->text().trimmed();
     s.size = size_->currentData().toSize();
     s.fps = rate_->currentData().toInt();
     s.background = media_->isChecked()   ? VideoBackground::Media
@@ -235,12 +299,15 @@ void VideoExportDialog::done(int result) {
         }
         // A place that cannot take the file is said before the render, which may be long.
         const WriteTarget target =
-            CheckWriteTarget(s.outputPath, {s.mediaPath, s.imagePath, lyricsPath_});
+            CheckWriteTarget(s.outputPath, {s.mediaPath, s.imagePath, s.audioPath, lyricsPath_});
         if (!target.ok()) {
             prompts_.message(PromptIcon::Warning, kRenderVideoTitle,
                              CannotWriteText(s.outputPath, target.refusal), PromptButtons::Ok);
             return;
         }
+        // An accompaniment plays only where it matches the song.
+        if (!s.audioPath.isEmpty() && s.audioPath != placedPath_ && !placeAccompaniment())
+            return;
         if (s.background == VideoBackground::Image && !QFileInfo(s.imagePath).isFile()) {
             prompts_.message(PromptIcon::Warning, kRenderVideoTitle,
                              QStringLiteral("背景の画像ファイルを指定してください。"),
@@ -296,7 +363,8 @@ VideoRenderResult VideoExport::render(const VideoRenderSettings& s) {
     }
     // The lyrics file is an input too: a video written over it would take the user's work.
     if (const WriteTarget target =
-            CheckWriteTarget(s.outputPath, {s.mediaPath, s.imagePath, parts_.doc.state.LyricsPath});
+            CheckWriteTarget(s.outputPath,
+                             {s.mediaPath, s.imagePath, s.audioPath, parts_.doc.state.LyricsPath});
         !target.ok()) {
         VideoRenderResult refused;
         refused.error = VideoRenderError::CannotWrite;

@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -38,8 +39,14 @@ protected:
 
 private:
     void refresh();
+    // Finds where the accompaniment lies against the media and shows it; false (told) when it
+    // is not the same music or cannot be read.
+    bool placeAccompaniment();
     Prompts& prompts_;
     VideoRenderSettings s_;
+    QLineEdit* audio_;
+    QLabel* audioPlace_;
+    QString placedPath_; // the accompaniment whose offset s_ holds
     QComboBox* size_;
     QComboBox* rate_;
     QRadioButton* media_;

@@ -4,6 +4,7 @@
 #include "lyrics/timetag.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace utamark {
 
@@ -65,6 +66,32 @@ int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec
             edits.setMoraTag(ruby.firstCell, k, MsecToTag(ClampTagMsec(moved)));
         }
     }
+    edits.endStep();
+    return clamped;
+}
+
+int MapAllTags(DocumentEditor& edits, const std::function<double(double)>& map) {
+    const LyricsDocument& doc = edits.document();
+    int clamped = 0;
+    const auto mapped = [&](const QString& tag) {
+        const double to = map(double(TagToMsec(tag)));
+        // Tags hold hundredths: the nearest one, not the one below.
+        const std::int64_t ms =
+            std::isfinite(to) ? std::llround(std::clamp(to, -1e12, 1e12) / 10.0) * 10 : 0;
+        if (ClampTagMsec(ms) != ms || !std::isfinite(to))
+            ++clamped;
+        return MsecToTag(ClampTagMsec(ms));
+    };
+    edits.beginStep();
+    for (int i = 1; i <= doc.state.LastCell; ++i) {
+        const Cell& c = doc.obj[std::size_t(i)];
+        if (!c.ToolTipText.isEmpty())
+            edits.setTag(i, mapped(c.ToolTipText), c.Mark);
+    }
+    for (const Ruby& ruby : doc.rubies)
+        for (int k = 1; k < int(ruby.morae.size()); ++k)
+            if (const QString& t = ruby.morae[std::size_t(k)].tag; !t.isEmpty())
+                edits.setMoraTag(ruby.firstCell, k, mapped(t));
     edits.endStep();
     return clamped;
 }

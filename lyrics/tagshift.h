@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,12 @@ int GuardShift(int baseMsec, int shift);
 // Cells without a tag never get one. `mark` gives each tagged cell the new-tag colour. Returns
 // how many tags the clamping held at 00:00:00 or 99:59:99 short of the move.
 int ShiftCellTags(DocumentEditor& edits, CellRange range, std::int64_t deltaMsec, bool mark);
+
+// Maps every tag of the document, the morae of the readings with them, through `map` (ms to
+// ms, rounded to the nearest hundredth) as one undo step: the timing of one recording carried
+// onto another's time. Cells without a tag never get one. Returns how many tags were clamped
+// to 00:00:00..99:59:99 short of where `map` put them.
+int MapAllTags(DocumentEditor& edits, const std::function<double(double)>& map);
 
 // The tags of a range of cells as they were when a shift began. A shift is always applied to
 // these, never to tags an earlier shift of the same session has already clamped, so that

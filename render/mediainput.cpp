@@ -7,6 +7,7 @@ extern "C" {
 #include <QFile>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace utamark::render {
 
@@ -153,7 +154,8 @@ bool StreamReader::next(AVFrame* frame) {
     return false;
 }
 
-bool AudioInput::open(const QString& path, int rate, int channels, QString& error) {
+bool AudioInput::open(const QString& path, int rate, int channels, QString& error,
+                      AudioPlacement placement) {
     if (!reader_.open(path, AVMEDIA_TYPE_AUDIO, error))
         return false;
     rate_ = rate;
@@ -166,9 +168,20 @@ bool AudioInput::open(const QString& path, int rate, int channels, QString& erro
         av_channel_layout_copy(&in, &c->ch_layout);
     AVChannelLayout out;
     av_channel_layout_default(&out, channels);
+    // Another speed is another rate said of the file: read at rate / speed it plays as the
+    // media does. Both rates are scaled up for a fine ratio, kept where the resampler's step
+    // (rate times its 1024 phases) fits an int.
+    std::int64_t inRate = c->sample_rate, outRate = rate;
+    if (placement.speed > 0 && std::abs(placement.speed - 1.0) > 1e-9) {
+        const double slower = c->sample_rate / placement.speed;
+        const std::int64_t scale =
+            std::max<std::int64_t>(1, std::int64_t(2000000 / std::max(slower, double(rate))));
+        inRate = std::llround(slower * double(scale));
+        outRate = std::int64_t(rate) * scale;
+    }
     SwrContext* swr = nullptr;
-    int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLTP, rate, &in, c->sample_fmt,
-                                c->sample_rate, 0, nullptr);
+    int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_FLTP, int(outRate), &in, c->sample_fmt,
+                                int(inRate), 0, nullptr);
     av_channel_layout_uninit(&in);
     swr_.reset(swr);
     if (r >= 0)
@@ -178,16 +191,61 @@ bool AudioInput::open(const QString& path, int rate, int channels, QString& erro
         return false;
     }
     fifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4096));
+    // A sound that starts later in the file is dropped up to there; one that starts before it
+    // begins after silence.
+    if (placement.offsetMs > 0) {
+        skip_ = std::llround(placement.offsetMs / 1000.0 * c->sample_rate);
+    } else if (placement.offsetMs < 0) {
+        const int lead = int(std::llround(-placement.offsetMs / 1000.0 * rate));
+        std::uint8_t** planes = nullptr;
+        av_samples_alloc_array_and_samples(&planes, nullptr, channels, std::max(lead, 1),
+                                           AV_SAMPLE_FMT_FLTP, 0);
+        av_samples_set_silence(planes, 0, std::max(lead, 1), channels, AV_SAMPLE_FMT_FLTP);
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), lead);
+        av_freep(&planes[0]);
+        av_freep(&planes);
+    }
     return true;
+}
+
+bool AudioInput::lastAsLongAs(const QString& path, QString& error) {
+    auto length = std::make_unique<AudioInput>();
+    if (!length->open(path, rate_, channels_, error))
+        return false;
+    length_ = std::move(length);
+    scratch_.reset(av_frame_alloc());
+    return true;
+}
+
+void AudioInput::convert(int from, int count) {
+    const int room = swr_get_out_samples(swr_.get(), count);
+    std::uint8_t** planes = nullptr;
+    av_samples_alloc_array_and_samples(&planes, nullptr, channels_, std::max(room, 1),
+                                       AV_SAMPLE_FMT_FLTP, 0);
+    const AVSampleFormat format = AVSampleFormat(decoded_->format);
+    const int bytes = av_get_bytes_per_sample(format);
+    const int inChannels = decoded_->ch_layout.nb_channels;
+    std::vector<const std::uint8_t*> in(std::size_t(std::max(inChannels, 1)));
+    for (int ch = 0; ch < int(in.size()); ++ch)
+        in[std::size_t(ch)] =
+            av_sample_fmt_is_planar(format)
+                ? decoded_->extended_data[ch] + std::ptrdiff_t(from) * bytes
+                : (ch == 0 ? decoded_->extended_data[0] + std::ptrdiff_t(from) * bytes * inChannels
+                           : nullptr);
+    const int got = swr_convert(swr_.get(), planes, room, in.data(), count);
+    if (got > 0)
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), got);
+    av_freep(&planes[0]);
+    av_freep(&planes);
 }
 
 bool AudioInput::decodeMore() {
     if (ended_)
         return false;
-    std::uint8_t** planes = nullptr;
     if (!reader_.next(decoded_.get())) {
         // What the resampler holds back comes out last.
         const int room = 4096;
+        std::uint8_t** planes = nullptr;
         av_samples_alloc_array_and_samples(&planes, nullptr, channels_, room, AV_SAMPLE_FMT_FLTP,
                                            0);
         const int got = swr_convert(swr_.get(), planes, room, nullptr, 0);
@@ -198,31 +256,46 @@ bool AudioInput::decodeMore() {
         ended_ = true;
         return got > 0;
     }
-    const int room = swr_get_out_samples(swr_.get(), decoded_->nb_samples);
-    av_samples_alloc_array_and_samples(&planes, nullptr, channels_, std::max(room, 1),
-                                       AV_SAMPLE_FMT_FLTP, 0);
-    const int got = swr_convert(swr_.get(), planes, room,
-                                const_cast<const std::uint8_t**>(decoded_->extended_data),
-                                decoded_->nb_samples);
-    if (got > 0)
-        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), got);
-    av_freep(&planes[0]);
-    av_freep(&planes);
+    const int count = decoded_->nb_samples;
+    const int dropped = int(std::min<std::int64_t>(skip_, count));
+    skip_ -= dropped;
+    if (dropped < count)
+        convert(dropped, count - dropped);
     av_frame_unref(decoded_.get());
     return true;
 }
 
-int AudioInput::read(AVFrame* frame, int samples) {
+int AudioInput::readOwn(AVFrame* frame, int samples) {
     while (av_audio_fifo_size(fifo_.get()) < samples && decodeMore()) {
     }
     const int have = std::min(av_audio_fifo_size(fifo_.get()), samples);
-    if (have <= 0)
-        return 0;
     av_frame_make_writable(frame);
-    av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), have);
+    if (have > 0)
+        av_audio_fifo_read(fifo_.get(), reinterpret_cast<void**>(frame->data), have);
     if (have < samples)
-        av_samples_set_silence(frame->data, have, samples - have, channels_, AV_SAMPLE_FMT_FLTP);
-    return have;
+        av_samples_set_silence(frame->data, std::max(have, 0), samples - std::max(have, 0),
+                               channels_, AV_SAMPLE_FMT_FLTP);
+    return std::max(have, 0);
+}
+
+int AudioInput::read(AVFrame* frame, int samples) {
+    if (!length_)
+        return readOwn(frame, samples);
+    // The media's sound says how long; this one's fills it.
+    if (!scratch_->data[0]) {
+        scratch_->format = AV_SAMPLE_FMT_FLTP;
+        scratch_->nb_samples = samples;
+        av_channel_layout_default(&scratch_->ch_layout, channels_);
+        if (av_frame_get_buffer(scratch_.get(), 0) < 0)
+            return 0;
+    }
+    const int got = length_->readOwn(scratch_.get(), std::min(samples, scratch_->nb_samples));
+    if (got <= 0)
+        return 0;
+    readOwn(frame, samples);
+    if (got < samples)
+        av_samples_set_silence(frame->data, got, samples - got, channels_, AV_SAMPLE_FMT_FLTP);
+    return got;
 }
 
 bool VideoInput::open(const QString& path, QSize frame, QString& error) {

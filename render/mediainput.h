@@ -73,20 +73,38 @@ private:
 
 // The song's audio as planar float at `rate` in `channels` (1: mono, 2: stereo), in frames of
 // the encoder's size.
+// Where a sound is placed: what is at `offsetMs` + t / `speed` in its file comes out at t.
+struct AudioPlacement {
+    double offsetMs = 0;
+    double speed = 1;
+};
+
 class AudioInput {
 public:
-    bool open(const QString& path, int rate, int channels, QString& error);
+    bool open(const QString& path, int rate, int channels, QString& error,
+              AudioPlacement placement = AudioPlacement());
+    // Lasts as long as the sound of `path` (the media under another sound), padded with
+    // silence or cut to it; read() then counts that sound's samples.
+    bool lastAsLongAs(const QString& path, QString& error);
     // Fills `frame` (allocated by the caller for `samples` samples) with the next samples and
     // returns how many of them the song holds: 0 when none are left. The last frame is padded
     // with silence.
     int read(AVFrame* frame, int samples);
-    const QString& error() const { return reader_.error(); }
+    const QString& error() const {
+        return length_ && !length_->error().isEmpty() ? length_->error() : reader_.error();
+    }
     // How much of the file has been read, 0..1 (0 while unknown).
-    double share() const { return reader_.share(); }
+    double share() const { return length_ ? length_->share() : reader_.share(); }
 
 private:
     bool decodeMore();
+    int readOwn(AVFrame* frame, int samples);
+    // Feeds the resampler `count` samples of the decoded frame from `from` on.
+    void convert(int from, int count);
     StreamReader reader_;
+    std::unique_ptr<AudioInput> length_; // the sound this one lasts as long as
+    FramePtr scratch_;                   // its samples, counted and dropped
+    std::int64_t skip_ = 0;              // the file's samples still to drop at its start
     struct SwrFreer {
         void operator()(SwrContext* s) const { swr_free(&s); }
     };

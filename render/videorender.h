@@ -33,6 +33,12 @@ struct VideoRenderSettings {
     QString imagePath;
     QString preset = QStringLiteral("veryfast"); // x264's speed preset
     KaraokeStyle style;
+    // The sound the video plays instead of the media's own (an off-vocal), "" for the media's:
+    // what sounds at t ms in the media sounds at audioOffsetMs + t / audioSpeed in it. It plays
+    // from where the media starts, cut or padded with silence to the media's length.
+    QString audioPath;
+    double audioOffsetMs = 0;
+    double audioSpeed = 1;
 };
 
 enum class VideoRenderError {
@@ -45,6 +51,7 @@ enum class VideoRenderError {
     EncodingFailed, // detail: the reason
     LineTooLong,    // detail: the document's line number
     ModuleMissing,  // detail: the module's file and where it was looked for (for the user)
+    AudioUnreadable, // the accompaniment (audioPath); detail: the reason
 };
 
 // What the user is told of a line too long for the frame (`number` counted from 1).

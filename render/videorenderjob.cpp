@@ -185,7 +185,8 @@ bool FfmpegRenderJob::encode(AVCodecContext* codec, AVStream* stream, const AVFr
 
 VideoRenderResult FfmpegRenderJob::run(const std::function<void(double)>& progress) {
     // The rule of every file the program writes; the song and the image are inputs.
-    const WriteTarget target = CheckWriteTarget(s_.outputPath, {s_.mediaPath, s_.imagePath});
+    const WriteTarget target =
+        CheckWriteTarget(s_.outputPath, {s_.mediaPath, s_.imagePath, s_.audioPath});
     if (!target.ok())
         return fail(VideoRenderError::CannotWrite, target.refusal);
     // In the target's folder, so that putting it in place stays on one file system; its own,
@@ -243,16 +244,23 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
 
     AudioInput input;
     int inputRate = 0, inputChannels = 0;
+    // Another sound (an off-vocal) is placed against the media's, which sets its length.
+    const bool accompanied = !s_.audioPath.isEmpty();
+    const VideoRenderError soundError =
+        accompanied ? VideoRenderError::AudioUnreadable : VideoRenderError::MediaUnreadable;
+    if (accompanied && !facts.audio)
+        return fail(VideoRenderError::MediaUnreadable,
+                    QStringLiteral("伴奏を合わせる音声がありません。"));
     if (facts.audio) {
         StreamReader probe;
-        if (!probe.open(s_.mediaPath, AVMEDIA_TYPE_AUDIO, error))
-            return fail(VideoRenderError::MediaUnreadable, error);
+        if (!probe.open(accompanied ? s_.audioPath : s_.mediaPath, AVMEDIA_TYPE_AUDIO, error))
+            return fail(soundError, error);
         inputRate = probe.codec()->sample_rate;
         inputChannels = probe.codec()->ch_layout.nb_channels;
         // A rate far below any sound's is a damaged header: the few bytes of the file would
         // stretch to hours (a second of 44.1 kHz sound said to be at 1 Hz lasts half a day).
         if (inputRate < kLowestSampleRate)
-            return fail(VideoRenderError::MediaUnreadable,
+            return fail(soundError,
                         QStringLiteral(
                             "サンプリング周波数 %1 Hz の音声は扱えません（%2 Hz 以上が必要です）。")
                             .arg(inputRate)
@@ -278,7 +286,11 @@ VideoRenderResult FfmpegRenderJob::render(const std::function<void(double)>& pro
             return fail(audio_ ? VideoRenderError::EncodingFailed
                                : VideoRenderError::EncoderMissing,
                         error);
-        if (!input.open(s_.mediaPath, audio_->sample_rate, audio_->ch_layout.nb_channels, error))
+        const AudioPlacement placement{s_.audioOffsetMs, s_.audioSpeed};
+        if (!input.open(accompanied ? s_.audioPath : s_.mediaPath, audio_->sample_rate,
+                        audio_->ch_layout.nb_channels, error, accompanied ? placement : AudioPlacement{}))
+            return fail(soundError, error);
+        if (accompanied && !input.lastAsLongAs(s_.mediaPath, error))
             return fail(VideoRenderError::MediaUnreadable, error);
     }
     if (const int rc = avio_open2(&out_->pb, tempName.constData(), AVIO_FLAG_WRITE,

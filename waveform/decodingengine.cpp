@@ -28,3 +28,21 @@ DecodeResult DecodeWaveform(const QString& path, const DecodeControl& control) {
 }
 
 } // namespace utamark
+
+namespace utamark {
+
+// Declared with the offset's types (offsetfinder.h); it opens the engine on the first call.
+OffsetResult FindOffset(const QString& reference, const QString& other,
+                        const DecodeControl& control) {
+    QString error;
+    DecodingEngine* engine = LoadDecodingEngine(&error);
+    if (!engine) {
+        OffsetResult r;
+        r.status = OffsetResult::Status::ReferenceFailed;
+        r.error = error;
+        return r;
+    }
+    return engine->findOffset(reference, other, control);
+}
+
+} // namespace utamark

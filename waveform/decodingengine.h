@@ -5,6 +5,7 @@
 // engine/ only opens the module.
 
 #include "waveform/decoder.h"
+#include "waveform/offsetfinder.h"
 
 #include <QString>
 
@@ -16,6 +17,9 @@ public:
 
     // DecodeWaveform's work (see waveform/decoder.h); runs on any thread.
     virtual DecodeResult decodeWaveform(const QString& path, const DecodeControl& control) = 0;
+    // FindOffset's work (see waveform/offsetfinder.h); runs on any thread.
+    virtual OffsetResult findOffset(const QString& reference, const QString& other,
+                                    const DecodeControl& control) = 0;
 };
 
 // The module's file is lib<kDecodingModule>.so; it exports kDecodingEngineEntry, a C function

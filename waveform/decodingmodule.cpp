@@ -3,6 +3,7 @@
 
 #include "waveform/decodingengine.h"
 #include "waveform/ffmpegdecoder.h"
+#include "waveform/offsetfinderffmpeg.h"
 
 namespace utamark {
 
@@ -12,6 +13,10 @@ class Engine final : public DecodingEngine {
 public:
     DecodeResult decodeWaveform(const QString& path, const DecodeControl& control) override {
         return DecodeWaveformWithFfmpeg(path, control);
+    }
+    OffsetResult findOffset(const QString& reference, const QString& other,
+                            const DecodeControl& control) override {
+        return FindOffsetWithFfmpeg(reference, other, control);
     }
 };
 

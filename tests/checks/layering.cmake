@@ -20,7 +20,7 @@ set(layers
   "ui:           lyrics settings render"
   "player:       lyrics engine ui"
   "editor:       lyrics settings readings waveform render ui player"
-  "files:        lyrics settings render ui player editor"
+  "files:        lyrics settings waveform render ui player editor"
   "settingsui:   lyrics settings ui player editor"
   "helpabout:    lyrics settings ui editor"
   # the composition root and the programs

@@ -2,9 +2,11 @@
 // behind the progress dialog and its cancel.
 
 #include "common/editorfixture.h"
+#include "common/songmedia.h"
 #include "common/testfiles.h"
 #include "common/testmedia.h"
 #include "files/videoexport.h"
+#include "waveform/offsetfinder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +116,44 @@ private slots:
         QVERIFY(std::abs(Duration(out) - 3.0) <= 0.1);
         QCOMPARE(e.cells(), cells);
         QVERIFY(!e.window->isWindowModified());
+    }
+
+    // "伴奏（オフボーカル）": placed against the song when the dialog is accepted, shown; other
+    // music keeps the dialog open with the reason.
+    void anAccompanimentIsPlacedOrRefused() {
+        test::EditorFixture e;
+        const QDir dir(e.dir.path());
+        const test::GeneratedSong song = test::makeSong(dir, u"s"_s, 9, 10.0);
+        const QString late = dir.filePath(u"late.wav"_s);
+        QVERIFY(test::ffmpeg({"-i", song.accompaniment, "-af", "adelay=22050S:all=1", late}));
+        const QString noise = dir.filePath(u"noise.wav"_s);
+        QVERIFY(test::ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=5:a=0.3", noise}));
+        VideoRenderSettings initial;
+        initial.mediaPath = song.vocal;
+        initial.outputPath = dir.filePath(u"out.mp4"_s);
+        VideoExportDialog dialog(e.prompts, initial, nullptr);
+        auto* audio = dialog.findChild<QLineEdit*>(u"txtAccompaniment"_s);
+        auto* place = dialog.findChild<QLabel*>(u"lblAccompanimentPlace"_s);
+        QVERIFY(audio && place);
+        QVERIFY(audio->text().isEmpty());
+
+        audio->setText(noise);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(e.prompts.boxes[0].text, kNotSameMusicText + u"\n"_s + noise);
+        QCOMPARE(place->text(), kNotSameMusicText);
+
+        audio->setText(late);
+        dialog.accept();
+        QCOMPARE(e.prompts.boxes.size(), 1);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const VideoRenderSettings s = dialog.settings();
+        QCOMPARE(s.audioPath, late);
+        QVERIFY(std::abs(s.audioOffsetMs - 500.0) <= 1.0);
+        QVERIFY(std::abs(s.audioSpeed - 1.0) <= 1e-4);
+        QCOMPARE(place->text(), u"ずれ %1 ms、速さ %2"_s.arg(QString::number(s.audioOffsetMs, 'f', 2),
+                                                          QString::number(s.audioSpeed, 'f', 6)));
     }
 
     void anEmptyTargetKeepsTheDialogOpen() {

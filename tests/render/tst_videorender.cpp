@@ -4,9 +4,11 @@
 #include "settings/corevalues.h"
 #include "common/clirun.h"
 #include "common/testfiles.h"
+#include "common/songmedia.h"
 #include "common/testmedia.h"
 #include "lyrics/reader.h"
 #include "render/videorender.h"
+#include "waveform/offsetfinder.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -310,6 +312,15 @@ private slots:
         QTest::newRow("folder as media") << QStringList{} << "folder" << "フォルダーです。";
         QTest::newRow("fifo as media") << QStringList{} << "fifo"
                                        << "通常のファイルではありません（パイプやデバイスは開けません）。";
+        QTest::newRow("missing off-vocal")
+            << QStringList{"--audio", "/nonexistent/off.wav"} << "song" << "no such file";
+        QTest::newRow("offset without off-vocal")
+            << QStringList{"--audio-offset", "20"} << "song" << "without --audio";
+        QTest::newRow("offset not a number")
+            << QStringList{"--audio", "/nonexistent/off.wav", "--audio-offset", "soon"} << "song"
+            << "--audio-offset: not a number";
+        QTest::newRow("off-vocal of other music")
+            << QStringList{"--audio", "noise"} << "song" << "同じ音源とは判定できませんでした";
     }
     void badInputExitsWithAMessageAndLeavesTheTargetAlone() {
         QFETCH(QStringList, extra);
@@ -322,11 +333,51 @@ private slots:
                              : media == u"folder" ? dir_.path()
                              : media == u"fifo"   ? fifo()
                                                   : dir_.filePath(QStringLiteral("none.wav"));
+        if (const qsizetype at = extra.indexOf(QStringLiteral("noise")); at >= 0) {
+            extra[at] = dir_.filePath(QStringLiteral("noise.wav"));
+            QVERIFY(ffmpeg({"-f", "lavfi", "-i", "anoisesrc=d=4:a=0.3", extra[at]}));
+        }
         const CliRun r = runCli(QStringList{"render", lyrics_, path, target} + extra);
         QCOMPARE(r.code, 2);
         QVERIFY2(r.err.contains(message), qPrintable(r.err));
         QCOMPARE(readAll(target), QByteArray("earlier render"));
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral(".kept.mp4.part"))));
+    }
+
+    // The video plays the off-vocal where it matches the timed song: found by itself (a delay
+    // and another speed), or at the offset given; as long as the timed song.
+    void theSoundIsTheOffVocalPlacedAgainstTheSong() {
+        const GeneratedSong song = makeSong(QDir(dir_.path()), QStringLiteral("sung"), 5, 12.0);
+        QVERIFY(!song.vocal.isEmpty());
+        const QString release = dir_.filePath(QStringLiteral("release.m4a"));
+        QVERIFY(ffmpeg({"-i", song.accompaniment, "-af",
+                        "asetrate=44541,aresample=44100,adelay=54441S:all=1", "-c:a", "aac",
+                        release}));
+        const QString out = dir_.filePath(QStringLiteral("over-off-vocal.mp4"));
+        CliRun r = runCli({"render", lyrics_, song.vocal, out, "--audio", release});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("audio offset: 1234.")), qPrintable(r.err));
+        // The video's sound is the off-vocal as the song has it: no delay, no other speed.
+        OffsetResult placed = FindOffset(out, song.accompaniment);
+        qInfo("placed at %.3f ms, speed %.6f, score %.3f", placed.offsetMs, placed.speed,
+              placed.score);
+        QVERIFY(placed.matched() && placed.score > 0.9);
+        QVERIFY(std::abs(placed.offsetMs) <= 1.0);
+        QVERIFY(std::abs(placed.speed - 1.0) <= 1e-4);
+        QVERIFY(std::abs(Duration(out) - 12.0) < 0.1);
+
+        // Given, the offset is taken as it is, here half a second before the file begins: the
+        // video starts with that much silence.
+        const QString given = dir_.filePath(QStringLiteral("given.mp4"));
+        const QString delayed = dir_.filePath(QStringLiteral("delayed.wav"));
+        QVERIFY(ffmpeg({"-i", song.accompaniment, "-af", "adelay=54441S:all=1", delayed}));
+        r = runCli({"render", lyrics_, song.vocal, given, "--audio", delayed, "--audio-offset", "-500"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!r.err.contains(QStringLiteral("audio offset")));
+        placed = FindOffset(given, delayed);
+        QVERIFY(placed.matched());
+        QVERIFY(std::abs(placed.offsetMs + 500.0) <= 1.0);
+        QVERIFY(std::abs(Duration(given) - 12.0) < 0.1);
     }
 
     void aCancelledRenderLeavesNoFileBehind() {

@@ -1,0 +1,197 @@
+#include "waveform/monodecoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+namespace utamark {
+
+namespace {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecFreer {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct SwrFreer {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+
+MonoSound Fail(DecodeResult::Status status, const QString& error = kCannotDecodeText) {
+    MonoSound m;
+    m.status = status;
+    if (status != DecodeResult::Status::Cancelled)
+        m.error = error;
+    return m;
+}
+
+// Converts frames of whatever layout, format and rate to mono floats at one rate. The
+// converter is made again when a stream changes its parameters mid-way.
+class MonoSink {
+public:
+    MonoSink(int rate, std::size_t limit) : rate_(rate), limit_(limit) {}
+    ~MonoSink() { av_channel_layout_uninit(&layout_); }
+
+    bool take(const AVFrame* f) {
+        const int channels = f->ch_layout.nb_channels;
+        if (channels <= 0 || f->nb_samples <= 0)
+            return true;
+        if (channels > kMaxChannels || f->sample_rate <= 0 || f->sample_rate > kMaxSampleRate)
+            return false;
+        if (!swr_ || f->format != format_ || f->sample_rate != inRate_ ||
+            av_channel_layout_compare(&f->ch_layout, &layout_) != 0) {
+            if (!reopen(f))
+                return false;
+        }
+        const int room = swr_get_out_samples(swr_.get(), f->nb_samples);
+        return convert(const_cast<const uint8_t**>(f->extended_data), f->nb_samples, room);
+    }
+
+    // What the converter holds back.
+    void flush() {
+        if (swr_)
+            convert(nullptr, 0, 4096);
+    }
+    bool full() const { return out_.size() >= limit_; }
+    std::vector<float> take() {
+        if (out_.size() > limit_)
+            out_.resize(limit_);
+        return std::move(out_);
+    }
+
+private:
+    bool reopen(const AVFrame* f) {
+        flush();
+        // Every channel weighs the same in the mix, as in the peaks: a downmix matrix of 1/n.
+        AVChannelLayout in{};
+        av_channel_layout_copy(&in, &f->ch_layout);
+        if (in.order == AV_CHANNEL_ORDER_UNSPEC) {
+            av_channel_layout_uninit(&in);
+            av_channel_layout_default(&in, f->ch_layout.nb_channels);
+        }
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        SwrContext* s = nullptr;
+        int r = swr_alloc_set_opts2(&s, &mono, AV_SAMPLE_FMT_FLT, rate_, &in,
+                                    AVSampleFormat(f->format), f->sample_rate, 0, nullptr);
+        const int channels = in.nb_channels;
+        if (r >= 0) {
+            std::vector<double> matrix(std::size_t(channels), 1.0 / channels);
+            r = swr_set_matrix(s, matrix.data(), channels);
+        }
+        if (r >= 0)
+            r = swr_init(s);
+        av_channel_layout_uninit(&in);
+        if (r < 0) {
+            swr_free(&s);
+            return false;
+        }
+        swr_.reset(s);
+        format_ = f->format;
+        inRate_ = f->sample_rate;
+        av_channel_layout_uninit(&layout_);
+        av_channel_layout_copy(&layout_, &f->ch_layout);
+        return true;
+    }
+
+    bool convert(const uint8_t** in, int count, int room) {
+        const std::size_t at = out_.size();
+        out_.resize(at + std::size_t(std::max(room, 1)));
+        auto* dst = reinterpret_cast<uint8_t*>(out_.data() + at);
+        const int got = swr_convert(swr_.get(), &dst, room, in, count);
+        out_.resize(at + std::size_t(std::max(got, 0)));
+        return got >= 0;
+    }
+
+    int rate_;
+    std::size_t limit_;
+    std::unique_ptr<SwrContext, SwrFreer> swr_;
+    int format_ = -1;
+    int inRate_ = 0;
+    AVChannelLayout layout_{};
+    std::vector<float> out_;
+};
+
+} // namespace
+
+MonoSound DecodeMonoWithFfmpeg(const QString& path, int rate, double maxSeconds,
+                               const DecodeControl& control) {
+    using Status = DecodeResult::Status;
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return Fail(Status::Failed, kNotRegularFileText);
+    const QByteArray name = QFile::encodeName(path);
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
+        return Fail(Status::Failed);
+    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return Fail(Status::Failed);
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream == AVERROR_STREAM_NOT_FOUND)
+        return Fail(Status::NoAudio, kNoAudioText);
+    if (stream < 0 || !codec)
+        return Fail(Status::Failed);
+    for (unsigned i = 0; i < raw->nb_streams; ++i)
+        raw->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    const AVStream* st = raw->streams[stream];
+    std::unique_ptr<AVCodecContext, CodecFreer> ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
+        return Fail(Status::Failed);
+    ctx->pkt_timebase = st->time_base;
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0 || ctx->sample_rate <= 0 ||
+        ctx->sample_rate > kMaxSampleRate || ctx->ch_layout.nb_channels <= 0 ||
+        ctx->ch_layout.nb_channels > kMaxChannels)
+        return Fail(Status::Failed);
+
+    MonoSink sink(rate, std::size_t(std::max(maxSeconds, 0.0) * rate));
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return Fail(Status::Failed);
+    bool refused = false;
+    bool any = false;
+    const auto drain = [&] {
+        while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
+            refused = refused || !sink.take(frame.get());
+            any = true;
+            av_frame_unref(frame.get());
+        }
+    };
+    while (!refused && !sink.full()) {
+        if (control.cancel && control.cancel->load())
+            return Fail(Status::Cancelled);
+        if (av_read_frame(raw, packet.get()) < 0)
+            break; // the end, or a damaged tail: what was decoded is kept
+        // A damaged packet loses its frames, as a player would lose them.
+        if (packet->stream_index == stream && avcodec_send_packet(ctx.get(), packet.get()) >= 0)
+            drain();
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(ctx.get(), nullptr);
+    drain();
+    sink.flush();
+    if (refused || !any)
+        return Fail(Status::Failed);
+    MonoSound m;
+    m.status = Status::Ok;
+    m.rate = rate;
+    m.samples = sink.take();
+    return m;
+}
+
+} // namespace utamark
