@@ -18,6 +18,7 @@
 #include "files/autosave.h"
 #include "files/filecommands.h"
 #include "files/videoexport.h"
+#include "files/synccommand.h"
 #include "files/recentfiles.h"
 #include "files/recentmenu.h"
 #include "lyrics/exportformat.h"
@@ -71,6 +72,7 @@ void EditorContext::buildWindow(const Options& options) {
     views_->setPreview(preview_);
     files_ = new FileCommands(*parts_, *playback_);
     video_ = new VideoExport(*parts_, *playback_);
+    sync_ = new SyncCommand(*parts_, *playback_, *files_);
     tags_ = &installTagTools(*parts_);
     timing_ = new TimingCommands(*parts_, *playback_);
     nudge_ = new NudgeCommands(*parts_, *playback_);
@@ -92,6 +94,7 @@ void EditorContext::registerCommands() {
     playback_->registerCommands(commands);
     files_->registerCommands(commands);
     video_->registerCommands(commands);
+    sync_->registerCommands(commands);
     tags_->registerCommands(commands);
     timing_->registerCommands(commands);
     nudge_->registerCommands(commands);

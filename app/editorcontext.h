@@ -42,6 +42,7 @@ class RecentFilesMenu;
 class TagTools;
 class TimingCommands;
 class RubyCommands;
+class SyncCommand;
 class ViewSwitcher;
 class WaveformSetup;
 
@@ -113,6 +114,7 @@ public:
     KaraokePreview& preview() { return *preview_; }
     ReadingCommands& readings() { return *readings_; }
     HelpCommands& help() { return *help_; }
+    SyncCommand& sync() { return *sync_; }
 
 private:
     void buildWindow(const Options& options);
@@ -151,6 +153,7 @@ private:
     KaraokePreview* preview_ = nullptr;
     ReadingCommands* readings_ = nullptr;
     HelpCommands* help_ = nullptr;
+    SyncCommand* sync_ = nullptr;
 };
 
 } // namespace utamark

@@ -55,7 +55,7 @@ std::vector<MenuNode> buildMenuBar() {
         submenu("mnuTool", QStringLiteral("ツール(&T)"),
                 {submenu("mnuTagDel", QStringLiteral("タグ除去(&D)"),
                          {item("AllDelTag"), item("DelNotHeadTag")}),
-                 item("mnuTagChk"), item("mnuTagAdj"), separator(),
+                 item("mnuTagChk"), item("mnuTagAdj"), item("mnuSyncToOther"), separator(),
                  // The other ways of correcting a tag.
                  item("mnuNudgeEarlier"), item("mnuNudgeLater"), item("mnuNudgeReplay"),
                  optional("mnuSnapOnset"), separator(),
