@@ -80,7 +80,7 @@ BENCHMARK(BM_ClickOnACell)->Unit(benchmark::kMicrosecond);
 // → and ← on a row of 4,000 readings (4,000 × 島 read しま): the cursor, the mora mark and the
 // repaint of the reading band. The row's readings are laid out when they change, not per paint.
 void BM_KeyOnARowOfReadings(benchmark::State& state) {
-    static test::EditorFixture f;
+    static test::EditorFixture& f = BenchFixture<test::EditorFixture>();
     static const bool loaded = [] {
         f.load(QString(4000, u'島') + QStringLiteral("\n\n@Ruby1=島,しま\n"));
         f.views->goToCellAndPlace(2000);
