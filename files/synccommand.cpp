@@ -5,17 +5,11 @@
 #include "editor/playback.h"
 #include "editor/viewswitcher.h"
 #include "files/filecommands.h"
+#include "files/offsetprogress.h"
 #include "lyrics/mediatypes.h"
 #include "lyrics/tagshift.h"
 #include "ui/prompts.h"
 
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-
-#include <atomic>
-#include <cmath>
 
 namespace utamark {
 
@@ -40,42 +34,11 @@ void SyncCommand::run() {
         syncTo(other);
 }
 
-OffsetResult SyncCommand::find(const QString& other) {
-    QProgressDialog progress(&parts_.window);
-    progress.setWindowTitle(kSyncTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, 100);
-    progress.setMinimumDuration(300);
-    progress.setCancelButtonText(QStringLiteral("キャンセル"));
-    progress.setLabelText(QStringLiteral("2つの音源を聞き比べています…"));
-
-    std::atomic_bool cancel{false};
-    std::atomic<double> done{0.0};
-    OffsetResult result;
-    const QString reference = playback_.mediaPath();
-    QThread* worker = QThread::create([&] {
-        DecodeControl control;
-        control.cancel = &cancel;
-        control.progress = [&done](double d) { done = d; };
-        result = FindOffset(reference, other, control);
-    });
-    QEventLoop loop;
-    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    connect(&progress, &QProgressDialog::canceled, &loop, [&] { cancel = true; });
-    QTimer tick;
-    connect(&tick, &QTimer::timeout, &loop, [&] { progress.setValue(int(done * 100)); });
-    worker->start();
-    tick.start(100);
-    loop.exec();
-    worker->wait();
-    delete worker;
-    return result;
-}
-
 bool SyncCommand::syncTo(const QString& other) {
     if (playback_.mediaPath().isEmpty())
         return false;
-    const OffsetResult r = find(other);
+    const OffsetResult r =
+        FindOffsetShowingProgress(&parts_.window, kSyncTitle, playback_.mediaPath(), other);
     QString problem;
     switch (r.status) {
     case OffsetResult::Status::Match: break;

@@ -35,8 +35,6 @@ public:
     bool syncTo(const QString& other);
 
 private:
-    OffsetResult find(const QString& other);
-
     EditorParts& parts_;
     PlaybackController& playback_;
     FileCommands& files_;

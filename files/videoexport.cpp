@@ -9,6 +9,7 @@
 #include "lyrics/writetarget.h"
 #include "ui/karaokestyle.h"
 #include "ui/prompts.h"
+#include "files/offsetprogress.h"
 #include "waveform/offsetfinder.h"
 
 #include <QApplication>
@@ -251,9 +252,12 @@ void VideoExportDialog::refresh() {
 
 bool VideoExportDialog::placeAccompaniment() {
     const QString path = audio_->text().trimmed();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const OffsetResult r = FindOffset(s_.mediaPath, path);
-    QApplication::restoreOverrideCursor();
+    const OffsetResult r = FindOffsetShowingProgress(this, kRenderVideoTitle, s_.mediaPath, path);
+    if (r.status == OffsetResult::Status::Cancelled) {
+        placedPath_.clear();
+        audioPlace_->clear();
+        return false;
+    }
     QString problem;
     if (r.status == OffsetResult::Status::ReferenceFailed)
         problem = QStringLiteral("曲のファイルを読めませんでした。\n%1\n%2").arg(s_.mediaPath, r.error);
