@@ -133,14 +133,7 @@ int shift(const QString& in, const QString& out, const QStringList& options) {
     if (!w.ok)
         return failWith(out + QStringLiteral(": ") + w.error);
     // Written, but not every tag moved by N: a clamped tag lost its distance to the others.
-    if (clamped > 0) {
-        print(stderr, out + QStringLiteral(": written; %1 %2 clamped at [00:00:00] or [99:59:99]\n")
-                                .arg(clamped)
-                                .arg(clamped == 1 ? QStringLiteral("tag was")
-                                                  : QStringLiteral("tags were")));
-        return 1;
-    }
-    return 0;
+    return clampedOutcome(out, clamped);
 }
 
 // Where this copy keeps its files: beside itself in a build folder, in the user's folders and

@@ -69,4 +69,14 @@ int writeOutcome(const QString& path, const TextFileWrite& w) {
     return 0;
 }
 
+int clampedOutcome(const QString& out, int clamped) {
+    if (clamped <= 0)
+        return 0;
+    print(stderr, out + QStringLiteral(": written; %1 %2 clamped at [00:00:00] or [99:59:99]\n")
+                            .arg(clamped)
+                            .arg(clamped == 1 ? QStringLiteral("tag was")
+                                              : QStringLiteral("tags were")));
+    return 1;
+}
+
 } // namespace utamark::cli

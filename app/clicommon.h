@@ -43,4 +43,8 @@ int refuseTarget(const QString& out, const QStringList& inputs);
 // exit code is 2, 0 when it was written.
 int writeOutcome(const QString& path, const TextFileWrite& w);
 
+// After `out` was written with tags moved: 1, with the count on stderr, when `clamped` tags could
+// not move as far as asked (they lost their distance to the others); else 0.
+int clampedOutcome(const QString& out, int clamped);
+
 } // namespace utamark::cli

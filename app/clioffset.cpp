@@ -88,14 +88,7 @@ std::optional<int> RunSyncCommand(const QStringList& args) {
     if (const int failed =
             writeOutcome(out, WriteTextFile(out, CellsToFileText(doc), doc.encoding)))
         return failed;
-    if (clamped > 0) {
-        print(stderr, out + QStringLiteral(": written; %1 %2 clamped at [00:00:00] or [99:59:99]\n")
-                                .arg(clamped)
-                                .arg(clamped == 1 ? QStringLiteral("tag was")
-                                                  : QStringLiteral("tags were")));
-        return 1;
-    }
-    return 0;
+    return clampedOutcome(out, clamped);
 }
 
 std::optional<int> RunOffsetCommand(const QStringList& args) {

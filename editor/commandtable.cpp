@@ -65,7 +65,14 @@ void CommandTable::bind(QAction* action, const QString& id) {
 
 void CommandTable::bindSubmenu(QMenu* menu) {
     submenus_.emplace_back(menu);
-    refresh();
+    refreshSubmenu(menu);
+}
+
+void CommandTable::refreshSubmenu(QMenu* menu) {
+    bool any = false;
+    for (const QAction* a : menu->actions())
+        any = any || (!a->isSeparator() && a->isEnabled());
+    menu->menuAction()->setEnabled(any);
 }
 
 void CommandTable::setKey(const QString& id, const QKeySequence& key) {
@@ -111,14 +118,10 @@ void CommandTable::refresh() {
     for (const auto& [action, id] : bindings_)
         if (action)
             refreshAction(action, find(id));
-    for (const QPointer<QMenu>& menu : submenus_) {
-        if (!menu)
-            continue;
-        bool any = false;
-        for (const QAction* a : menu->actions())
-            any = any || (!a->isSeparator() && a->isEnabled());
-        menu->menuAction()->setEnabled(any);
-    }
+    // Bound after their items, inner ones first: each sees its items' state already set.
+    for (const QPointer<QMenu>& menu : submenus_)
+        if (menu)
+            refreshSubmenu(menu);
 }
 
 std::vector<QString> CommandTable::boundIds() const {

@@ -60,7 +60,8 @@ public:
     // A control with a text of its own (a toolbar button, a pop-up item): triggering it runs
     // the command, refresh() sets its enabled and checked state.
     void bind(QAction* action, const QString& id);
-    // A submenu is usable while any item bound in it is.
+    // A submenu is usable while any item bound in it is. Bind it after its items (an inner
+    // submenu before the one holding it).
     void bindSubmenu(QMenu* menu);
 
     // Gives a command another key, after the fact; the same rule as add.
@@ -83,6 +84,7 @@ private:
     void checkKeyIsFree(const QString& id, const QKeySequence& key) const;
     void applyKeys(QAction* action, const Command& c);
     void refreshAction(QAction* action, const Command& c);
+    static void refreshSubmenu(QMenu* menu);
 
     std::map<QString, Command> commands_;
     std::vector<std::pair<QPointer<QAction>, QString>> bindings_;

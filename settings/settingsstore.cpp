@@ -9,8 +9,9 @@ namespace utamark {
 SettingsStore::SettingsStore(QString mainPath, QString stateFolder)
     : mainPath_(std::move(mainPath)), timingPath_(stateFolder + QStringLiteral("/timing.ini")),
       lanePath_(stateFolder + QStringLiteral("/waveform.ini")), values_(DefaultSettings()),
-      tagSkip_(LoadTagSkip(timingPath_)), nudgeReplay_(LoadNudgeReplay(timingPath_)),
-      replayLeadMs_(LoadReplayLeadMs(timingPath_)) {}
+      timing_(LoadTimingChoices(timingPath_)) {}
+
+SettingsStore::~SettingsStore() = default;
 
 SettingsRead SettingsStore::load(QStringList* problems) {
     values_ = DefaultSettings();
@@ -30,27 +31,34 @@ bool SettingsStore::saveWithWindowSize(QSize outerSize, QString* reason) {
 }
 
 void SettingsStore::setTagSkip(TagSkip skip) {
-    if (skip == tagSkip_)
+    if (skip == timing_.tagSkip)
         return;
-    tagSkip_ = skip;
+    timing_.tagSkip = skip;
     SaveTagSkip(skip, timingPath_);
     emit timingChanged();
 }
 
 void SettingsStore::setNudgeReplay(bool on) {
-    if (on == nudgeReplay_)
+    if (on == timing_.nudgeReplay)
         return;
-    nudgeReplay_ = on;
+    timing_.nudgeReplay = on;
     SaveNudgeReplay(on, timingPath_);
     emit timingChanged();
 }
 
+QSettings& SettingsStore::lane() const {
+    if (!lane_)
+        lane_ = std::make_unique<QSettings>(lanePath_, QSettings::IniFormat);
+    return *lane_;
+}
+
 QVariant SettingsStore::laneValue(const QString& key, const QVariant& fallback) const {
-    return QSettings(lanePath_, QSettings::IniFormat).value(key, fallback);
+    return lane().value(key, fallback);
 }
 
 void SettingsStore::setLaneValue(const QString& key, const QVariant& value) {
-    QSettings(lanePath_, QSettings::IniFormat).setValue(key, value);
+    lane().setValue(key, value);
+    lane().sync();
 }
 
 } // namespace utamark

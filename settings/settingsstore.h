@@ -7,12 +7,17 @@
 #include "lyrics/tagskip.h"
 #include "settings/settings.h"
 #include "settings/settingsfile.h"
+#include "settings/timingstate.h"
 
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <memory>
+
+class QSettings;
 
 namespace utamark {
 
@@ -21,6 +26,7 @@ class SettingsStore final : public QObject {
 public:
     // utamark.ini at `mainPath`; timing.ini and waveform.ini in `stateFolder`.
     SettingsStore(QString mainPath, QString stateFolder);
+    ~SettingsStore() override;
 
     const QString& mainPath() const { return mainPath_; }
     // utamark.ini's values in force.
@@ -40,13 +46,13 @@ public:
     // timing.ini, read when the store is made and written at every change: the cells the tag
     // keys pass, whether a nudge replays (on when not stored), how far before a tag a replay
     // starts (2 s when not stored or out of 0–60 s).
-    TagSkip tagSkip() const { return tagSkip_; }
+    TagSkip tagSkip() const { return timing_.tagSkip; }
     void setTagSkip(TagSkip skip);
-    bool nudgeReplay() const { return nudgeReplay_; }
+    bool nudgeReplay() const { return timing_.nudgeReplay; }
     void setNudgeReplay(bool on);
-    int replayLeadMs() const { return replayLeadMs_; }
+    int replayLeadMs() const { return timing_.replayLeadMs; }
 
-    // waveform.ini, by key ("lane/shown", …).
+    // waveform.ini, by key ("lane/shown", …): read once, written at every change.
     QVariant laneValue(const QString& key, const QVariant& fallback) const;
     void setLaneValue(const QString& key, const QVariant& value);
 
@@ -60,10 +66,11 @@ private:
     QString mainPath_;
     QString timingPath_;
     QString lanePath_;
+    QSettings& lane() const;
+
     Settings values_;
-    TagSkip tagSkip_;
-    bool nudgeReplay_;
-    int replayLeadMs_;
+    TimingChoices timing_;
+    mutable std::unique_ptr<QSettings> lane_; // made on first use
 };
 
 } // namespace utamark

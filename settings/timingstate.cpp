@@ -21,23 +21,27 @@ QString TimingStatePath() {
            QStringLiteral("/timing.ini");
 }
 
-TagSkip LoadTagSkip(const QString& path) {
-    return TagSkipFromInt(state(path).value(kSkipKey, 0).toInt());
+TimingChoices LoadTimingChoices(const QString& path) {
+    const QSettings s = state(path);
+    TimingChoices c;
+    c.tagSkip = TagSkipFromInt(s.value(kSkipKey, 0).toInt());
+    c.nudgeReplay = s.value(kNudgeReplayKey, true).toBool();
+    const double lead = s.value(kReplayLeadKey, 2.0).toDouble();
+    if (lead >= 0.0 && lead <= 60.0)
+        c.replayLeadMs = int(std::lround(lead * 1000.0));
+    return c;
 }
+
+TagSkip LoadTagSkip(const QString& path) { return LoadTimingChoices(path).tagSkip; }
 
 void SaveTagSkip(TagSkip skip, const QString& path) {
     state(path).setValue(kSkipKey, TagSkipToInt(skip));
 }
 
-bool LoadNudgeReplay(const QString& path) {
-    return state(path).value(kNudgeReplayKey, true).toBool();
-}
+bool LoadNudgeReplay(const QString& path) { return LoadTimingChoices(path).nudgeReplay; }
 
 void SaveNudgeReplay(bool on, const QString& path) { state(path).setValue(kNudgeReplayKey, on); }
 
-int LoadReplayLeadMs(const QString& path) {
-    const double lead = state(path).value(kReplayLeadKey, 2.0).toDouble();
-    return lead >= 0.0 && lead <= 60.0 ? int(std::lround(lead * 1000.0)) : 2000;
-}
+int LoadReplayLeadMs(const QString& path) { return LoadTimingChoices(path).replayLeadMs; }
 
 } // namespace utamark

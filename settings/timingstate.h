@@ -23,4 +23,12 @@ void SaveNudgeReplay(bool on, const QString& path = TimingStatePath());
 // 2 s when nothing, or nothing within 0–60 s, is stored.
 int LoadReplayLeadMs(const QString& path = TimingStatePath());
 
+// All three, from one reading of the file.
+struct TimingChoices {
+    TagSkip tagSkip = TagSkip::None;
+    bool nudgeReplay = true;
+    int replayLeadMs = 2000;
+};
+TimingChoices LoadTimingChoices(const QString& path = TimingStatePath());
+
 } // namespace utamark

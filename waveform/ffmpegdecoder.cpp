@@ -3,38 +3,21 @@
 #include "waveform/onsetdetector.h"
 #include "waveform/spectrogram.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "waveform/ffmpegaudio.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 namespace utamark {
 
-namespace {
+using namespace ffmpeg;
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
+namespace {
 
 // Turns decoded frames of any layout and sample format into mono floats and sums them into
 // 10 ms buckets.
@@ -161,7 +144,7 @@ private:
     int rate_;
     OnsetDetector onsets_;
     SpectrogramBuilder spectrum_;
-    std::unique_ptr<SwrContext, SwrFreer> swr_;
+    SwrPtr swr_;
     int swrFormat_ = -1;
     int swrRate_ = 0;
     AVChannelLayout swrLayout_{};
@@ -192,44 +175,17 @@ DecodeResult DecodeWaveformWithFfmpeg(const QString& path, const DecodeControl& 
     using Status = DecodeResult::Status;
     const auto cancelled = [&] { return control.cancel && control.cancel->load(); };
 
-    // A FIFO would hold the open until a writer comes, a device may never end. isFile follows
-    // a link to what it names.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        DecodeResult r = fail(Status::Failed);
-        r.error = kNotRegularFileText;
+    AudioStream audio = OpenAudioStream(path);
+    if (!audio.ok()) {
+        DecodeResult r;
+        r.status = audio.status;
+        r.error = audio.error;
         return r;
     }
-    const QByteArray name = QFile::encodeName(path);
-    AVFormatContext* rawFormat = nullptr;
-    if (avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr) < 0)
-        return fail(Status::Failed);
-    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0)
-        return fail(Status::Failed);
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream == AVERROR_STREAM_NOT_FOUND)
-        return fail(Status::NoAudio);
-    if (stream < 0 || !codec)
-        return fail(Status::Failed);
-    // The demuxer still reads the other streams' packets but hands them over without copying.
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        if (int(i) != stream)
-            format->streams[i]->discard = AVDISCARD_ALL;
-
+    const FormatPtr& format = audio.format;
+    AVCodecContext* ctx = audio.codec.get();
+    const int stream = audio.stream;
     const AVStream* st = format->streams[stream];
-    // Refused before any buffer is sized by them.
-    const auto sane = [](int rate, int channels) {
-        return rate > 0 && rate <= kMaxSampleRate && channels > 0 && channels <= kMaxChannels;
-    };
-    if (!sane(st->codecpar->sample_rate, st->codecpar->ch_layout.nb_channels))
-        return fail(Status::Failed);
-    std::unique_ptr<AVCodecContext, CodecFreer> ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0 ||
-        avcodec_open2(ctx.get(), codec, nullptr) < 0 ||
-        !sane(ctx->sample_rate, ctx->ch_layout.nb_channels))
-        return fail(Status::Failed);
 
     // The whole length, for the progress: the stream's own or the container's.
     double total = 0;
@@ -239,8 +195,8 @@ DecodeResult DecodeWaveformWithFfmpeg(const QString& path, const DecodeControl& 
         total = double(format->duration) / AV_TIME_BASE;
 
     PeakSink sink(ctx->sample_rate);
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     if (!packet || !frame)
         return fail(Status::Failed);
 
@@ -250,7 +206,7 @@ DecodeResult DecodeWaveformWithFfmpeg(const QString& path, const DecodeControl& 
     enum class Drained { Ok, Damaged, Refused };
     const auto drain = [&]() -> Drained {
         for (;;) {
-            const int r = avcodec_receive_frame(ctx.get(), frame.get());
+            const int r = avcodec_receive_frame(ctx, frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 return Drained::Ok;
             if (r < 0)
@@ -283,7 +239,7 @@ DecodeResult DecodeWaveformWithFfmpeg(const QString& path, const DecodeControl& 
                 control.progress(
                     std::clamp(double(packet->pts) * av_q2d(st->time_base) / total, 0.0, 1.0));
             }
-            const Drained d = avcodec_send_packet(ctx.get(), packet.get()) >= 0
+            const Drained d = avcodec_send_packet(ctx, packet.get()) >= 0
                                   ? drain()
                                   : Drained::Damaged;
             if (d == Drained::Refused) {
@@ -294,7 +250,7 @@ DecodeResult DecodeWaveformWithFfmpeg(const QString& path, const DecodeControl& 
         }
         av_packet_unref(packet.get());
     }
-    avcodec_send_packet(ctx.get(), nullptr);
+    avcodec_send_packet(ctx, nullptr);
     const Drained flushed = drain();
     if (flushed == Drained::Refused || !decodedAny)
         return fail(Status::Failed);

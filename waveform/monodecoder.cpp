@@ -1,35 +1,15 @@
 #include "waveform/monodecoder.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "waveform/ffmpegaudio.h"
+
 #include <algorithm>
 #include <memory>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
-}
-
 namespace utamark {
 
-namespace {
+using namespace ffmpeg;
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecFreer {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct SwrFreer {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
+namespace {
 
 MonoSound Fail(DecodeResult::Status status, const QString& error = kCannotDecodeText) {
     MonoSound m;
@@ -118,7 +98,7 @@ private:
 
     int rate_;
     std::size_t limit_;
-    std::unique_ptr<SwrContext, SwrFreer> swr_;
+    SwrPtr swr_;
     int format_ = -1;
     int inRate_ = 0;
     AVChannelLayout layout_{};
@@ -130,43 +110,22 @@ private:
 MonoSound DecodeMonoWithFfmpeg(const QString& path, int rate, double maxSeconds,
                                const DecodeControl& control) {
     using Status = DecodeResult::Status;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return Fail(Status::Failed, kNotRegularFileText);
-    const QByteArray name = QFile::encodeName(path);
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, name.constData(), nullptr, nullptr) < 0)
-        return Fail(Status::Failed);
-    std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-    if (avformat_find_stream_info(raw, nullptr) < 0)
-        return Fail(Status::Failed);
-    const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream == AVERROR_STREAM_NOT_FOUND)
-        return Fail(Status::NoAudio, kNoAudioText);
-    if (stream < 0 || !codec)
-        return Fail(Status::Failed);
-    for (unsigned i = 0; i < raw->nb_streams; ++i)
-        raw->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    const AVStream* st = raw->streams[stream];
-    std::unique_ptr<AVCodecContext, CodecFreer> ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
-        return Fail(Status::Failed);
-    ctx->pkt_timebase = st->time_base;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0 || ctx->sample_rate <= 0 ||
-        ctx->sample_rate > kMaxSampleRate || ctx->ch_layout.nb_channels <= 0 ||
-        ctx->ch_layout.nb_channels > kMaxChannels)
-        return Fail(Status::Failed);
+    AudioStream audio = OpenAudioStream(path);
+    if (!audio.ok())
+        return Fail(audio.status, audio.error);
+    AVFormatContext* raw = audio.format.get();
+    AVCodecContext* ctx = audio.codec.get();
+    const int stream = audio.stream;
 
     MonoSink sink(rate, std::size_t(std::max(maxSeconds, 0.0) * rate));
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
     if (!packet || !frame)
         return Fail(Status::Failed);
     bool refused = false;
     bool any = false;
     const auto drain = [&] {
-        while (avcodec_receive_frame(ctx.get(), frame.get()) == 0) {
+        while (avcodec_receive_frame(ctx, frame.get()) == 0) {
             refused = refused || !sink.take(frame.get());
             any = true;
             av_frame_unref(frame.get());
@@ -178,11 +137,11 @@ MonoSound DecodeMonoWithFfmpeg(const QString& path, int rate, double maxSeconds,
         if (av_read_frame(raw, packet.get()) < 0)
             break; // the end, or a damaged tail: what was decoded is kept
         // A damaged packet loses its frames, as a player would lose them.
-        if (packet->stream_index == stream && avcodec_send_packet(ctx.get(), packet.get()) >= 0)
+        if (packet->stream_index == stream && avcodec_send_packet(ctx, packet.get()) >= 0)
             drain();
         av_packet_unref(packet.get());
     }
-    avcodec_send_packet(ctx.get(), nullptr);
+    avcodec_send_packet(ctx, nullptr);
     drain();
     sink.flush();
     if (refused || !any)
